@@ -1,0 +1,55 @@
+# Shared helpers for the subsystem CMakeLists.txt files.
+
+function(zobbo_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# zobbo_library(NAME [DEPS lib...]): a static library of every .cpp in the
+# current folder, with src/ on the include path.
+function(zobbo_library name)
+  cmake_parse_arguments(ZL "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    # A subsystem folder may be created before its first source lands.
+    set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${empty} "")
+    set(srcs ${empty})
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  zobbo_warnings(${name})
+  if(ZL_DEPS)
+    target_link_libraries(${name} PUBLIC ${ZL_DEPS})
+  endif()
+endfunction()
+
+# zobbo_test(NAME SOURCES... DEPS lib...): one GoogleTest executable whose
+# tests CTest discovers. Tests run in the build folder so they find Data/.
+function(zobbo_test name)
+  cmake_parse_arguments(ZT "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ZT_SOURCES})
+  zobbo_warnings(${name})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ZT_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  if(TARGET data)
+    add_dependencies(${name} data)
+  endif()
+  include(GoogleTest)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;ZOBBO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# zobbo_test_folder(DEPS lib...): every *_test.cpp in the current folder
+# becomes one test executable, test_<folder>_<name>, linked with DEPS and the
+# shared test support library.
+function(zobbo_test_folder)
+  cmake_parse_arguments(ZF "" "" "DEPS" ${ARGN})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(t ${tests})
+    get_filename_component(stem ${t} NAME_WE)
+    string(REGEX REPLACE "_test$" "" stem ${stem})
+    zobbo_test(test_${folder}_${stem} SOURCES ${t} DEPS ${ZF_DEPS} zobbo_testsupport)
+  endforeach()
+endfunction()
