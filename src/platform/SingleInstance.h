@@ -1,0 +1,37 @@
+#pragma once
+// One running copy per user: a lock file held with flock() for the life of
+// the process. The kernel drops the lock when the process ends, so a crash
+// never leaves a stale lock behind.
+
+#include <string>
+
+namespace plat {
+
+// UserFolder() + "ZobboNights.lock"
+std::string DefaultInstanceLockPath();
+
+class SingleInstanceLock {
+public:
+    SingleInstanceLock() = default;
+    ~SingleInstanceLock();
+    SingleInstanceLock(const SingleInstanceLock&) = delete;
+    SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
+
+    // Creates the lock file's folder when missing, opens the file and takes
+    // the lock without waiting. True when this holder now owns it (also when
+    // it already did); false when another holder has it or the file cannot
+    // be opened.
+    bool Acquire(const std::string& path);
+    bool IsHeld() const { return fd_ >= 0; }
+    void Release();
+
+private:
+    int fd_ = -1;
+};
+
+// The process-wide check of the start-up: takes the default lock and keeps it
+// until the process ends. True when this is the only instance (also when the
+// lock file cannot be made: a start is never refused for that).
+bool CheckSingleInstance();
+
+} // namespace plat
