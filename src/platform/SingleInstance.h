@@ -23,10 +23,14 @@ public:
     // be opened.
     bool Acquire(const std::string& path);
     bool IsHeld() const { return fd_ >= 0; }
+    // After a failed Acquire: true when the lock is held by another holder
+    // (rather than the file being impossible to open).
+    bool HeldByAnother() const { return heldByAnother_; }
     void Release();
 
 private:
     int fd_ = -1;
+    bool heldByAnother_ = false;
 };
 
 // The process-wide check of the start-up: takes the default lock and keeps it

@@ -1,0 +1,65 @@
+#pragma once
+// Private to src/platform: what the platform's own sources share about SDL.
+// Never included by a public platform header, so no SDL type leaks out.
+
+#include "platform/Cursor.h"
+#include "platform/RenderDevice.h"
+#include "platform/Texture.h"
+#include "platform/Window.h"
+
+#include <SDL.h>
+
+#include <string>
+
+namespace plat {
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    std::wstring title;
+    WindowMode mode = WindowMode::Windowed;
+    int windowedWidth = 0;
+    int windowedHeight = 0;
+    // back-buffer dot = (client dot - offset) / scale
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+};
+
+struct Texture::Native {
+    SDL_Texture* texture = nullptr;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_ScaleMode scale = SDL_ScaleModeLinear;
+};
+
+struct Cursor::Native {
+    SDL_Cursor* cursor = nullptr;
+    SDL_Surface* surface = nullptr;
+};
+
+namespace detail {
+
+// Starts SDL's video (and with it the event queue) once; false with the
+// reason when it cannot start.
+bool EnsureVideo(std::string* error);
+// Starts SDL's event queue alone (headless devices and tests).
+bool EnsureEvents();
+
+// The open window with that SDL id, or null.
+Window* FindWindow(uint32_t windowId);
+void RegisterWindow(Window* window);
+void UnregisterWindow(Window* window);
+
+// The event pump tells every device when SDL reports a reset renderer.
+void RegisterDevice(RenderDevice* device);
+void UnregisterDevice(RenderDevice* device);
+void MarkAllDevicesLost();
+
+std::string Utf8FromWide(const std::wstring& text);
+
+// The largest texture side the image loader accepts; also what a software
+// renderer (which names no limit of its own) is said to support.
+inline constexpr int kSoftwareMaxTextureSide = 16384;
+
+} // namespace detail
+} // namespace plat

@@ -1,0 +1,51 @@
+#include "platform/Texture.h"
+
+#include "platform/RenderDevice.h"
+#include "platform/SdlPrivate.h"
+
+namespace plat {
+
+Texture::Texture() : native_(std::make_unique<Native>()) {}
+
+Texture::~Texture() {
+    if (device_) device_->DetachTexture(this);
+    if (native_ && native_->texture) SDL_DestroyTexture(native_->texture);
+}
+
+std::unique_ptr<Texture> Texture::FromImage(RenderDevice& device, const Image& image, std::string* error) {
+    if (image.width <= 0 || image.height <= 0 || image.pixels.size() != size_t(image.width) * image.height) {
+        if (error) *error = "image has no pixels";
+        return nullptr;
+    }
+    std::unique_ptr<Texture> texture(new Texture());
+    texture->imageWidth_ = image.width;
+    texture->imageHeight_ = image.height;
+    texture->width_ = NextPowerOfTwo(image.width);
+    texture->height_ = NextPowerOfTwo(image.height);
+    const Capabilities& caps = device.Caps();
+    if (texture->width_ > caps.maxTextureWidth || texture->height_ > caps.maxTextureHeight) {
+        if (error) *error = "texture larger than the renderer allows";
+        return nullptr;
+    }
+    texture->pixels_.assign(size_t(texture->width_) * texture->height_, 0u);
+    for (int y = 0; y < image.height; ++y) {
+        const uint32_t* src = image.pixels.data() + size_t(y) * image.width;
+        std::copy(src, src + image.width, texture->pixels_.data() + size_t(y) * texture->width_);
+    }
+    texture->device_ = &device;
+    device.AttachTexture(texture.get());
+    // A lost device makes the renderer's copy at its reset.
+    if (!device.IsLost() && !device.RealizeTexture(*texture)) {
+        if (error) *error = std::string("SDL texture: ") + SDL_GetError();
+        return nullptr;
+    }
+    return texture;
+}
+
+std::unique_ptr<Texture> Texture::LoadFromFile(RenderDevice& device, const std::string& path, std::string* error) {
+    Image image;
+    if (!LoadImageFile(path, image, error)) return nullptr;
+    return FromImage(device, image, error);
+}
+
+} // namespace plat

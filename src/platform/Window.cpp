@@ -1,0 +1,246 @@
+#include "platform/Window.h"
+
+#include "platform/Input.h"
+#include "platform/SdlPrivate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace plat {
+namespace detail {
+namespace {
+std::vector<Window*>& Windows() {
+    static std::vector<Window*> windows;
+    return windows;
+}
+} // namespace
+
+bool EnsureVideo(std::string* error) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = std::string("SDL video: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool EnsureEvents() {
+    if (SDL_WasInit(SDL_INIT_EVENTS)) return true;
+    return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+}
+
+Window* FindWindow(uint32_t windowId) {
+    for (Window* w : Windows())
+        if (w->Id() == windowId) return w;
+    return Windows().empty() ? nullptr : Windows().front();
+}
+
+void RegisterWindow(Window* window) { Windows().push_back(window); }
+
+void UnregisterWindow(Window* window) {
+    auto& list = Windows();
+    list.erase(std::remove(list.begin(), list.end(), window), list.end());
+}
+
+std::string Utf8FromWide(const std::wstring& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t wc : text) {
+        auto c = static_cast<uint32_t>(wc);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace detail
+
+bool QueryDesktop(const Window* window, DesktopInfo& out) {
+    if (!detail::EnsureVideo(nullptr)) return false;
+    int display = 0;
+    if (window && window->IsOpen()) {
+        display = SDL_GetWindowDisplayIndex(window->impl()->window);
+        if (display < 0) display = 0;
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(display, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return false;
+    out.width = mode.w;
+    out.height = mode.h;
+    return true;
+}
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+
+Window::~Window() { Destroy(); }
+
+bool Window::Create(const std::wstring& title, int clientWidth, int clientHeight, int x, int y,
+                    std::string* error) {
+    if (impl_->window) {
+        if (error) *error = "the window is already open";
+        return false;
+    }
+    if (clientWidth <= 0 || clientHeight <= 0) {
+        if (error) *error = "window size must be positive";
+        return false;
+    }
+    if (!detail::EnsureVideo(error)) return false;
+    const int px = (x == kDefaultPosition) ? int(SDL_WINDOWPOS_UNDEFINED) : x;
+    const int py = (y == kDefaultPosition) ? int(SDL_WINDOWPOS_UNDEFINED) : y;
+    impl_->window = SDL_CreateWindow(detail::Utf8FromWide(title).c_str(), px, py, clientWidth, clientHeight,
+                                     SDL_WINDOW_HIDDEN);
+    if (!impl_->window) {
+        if (error) *error = std::string("SDL window: ") + SDL_GetError();
+        return false;
+    }
+    impl_->title = title;
+    impl_->mode = WindowMode::Windowed;
+    impl_->windowedWidth = clientWidth;
+    impl_->windowedHeight = clientHeight;
+    SDL_SetWindowMinimumSize(impl_->window, clientWidth, clientHeight);
+    SDL_StartTextInput();
+    detail::RegisterWindow(this);
+    WindowMessage created;
+    created.type = MessageType::Created;
+    created.windowId = Id();
+    created.width = clientWidth;
+    created.height = clientHeight;
+    PostMessage(created);
+    return true;
+}
+
+void Window::Destroy() {
+    if (!impl_->window) return;
+    detail::UnregisterWindow(this);
+    SDL_DestroyWindow(impl_->window);
+    impl_->window = nullptr;
+}
+
+bool Window::IsOpen() const { return impl_->window != nullptr; }
+
+void Window::SetTitle(const std::wstring& title) {
+    impl_->title = title;
+    if (impl_->window) SDL_SetWindowTitle(impl_->window, detail::Utf8FromWide(title).c_str());
+}
+
+const std::wstring& Window::Title() const { return impl_->title; }
+
+bool Window::SetMode(WindowMode mode, int width, int height) {
+    SDL_Window* w = impl_->window;
+    if (!w) return false;
+    switch (mode) {
+    case WindowMode::Windowed:
+        if (SDL_SetWindowFullscreen(w, 0) != 0) return false;
+        if (width > 0 && height > 0) {
+            SDL_SetWindowMinimumSize(w, width, height);
+            SDL_SetWindowSize(w, width, height);
+            impl_->windowedWidth = width;
+            impl_->windowedHeight = height;
+        }
+        break;
+    case WindowMode::FullscreenDesktop:
+        if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+        break;
+    case WindowMode::FullscreenAtSize: {
+        int display = SDL_GetWindowDisplayIndex(w);
+        if (display < 0) display = 0;
+        SDL_DisplayMode want{};
+        want.w = width;
+        want.h = height;
+        SDL_DisplayMode closest{};
+        bool exact = SDL_GetClosestDisplayMode(display, &want, &closest) && closest.w == width &&
+                     closest.h == height;
+        if (exact && SDL_SetWindowDisplayMode(w, &closest) == 0 &&
+            SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) == 0) {
+            break;
+        }
+        // No such display mode: cover the desktop; the device letterboxes its
+        // back buffer onto it.
+        if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+        break;
+    }
+    }
+    impl_->mode = mode;
+    return true;
+}
+
+WindowMode Window::Mode() const { return impl_->mode; }
+
+void Window::Show() {
+    if (impl_->window) SDL_ShowWindow(impl_->window);
+}
+
+void Window::Hide() {
+    if (impl_->window) SDL_HideWindow(impl_->window);
+}
+
+void Window::Raise() {
+    if (!impl_->window) return;
+    SDL_ShowWindow(impl_->window);
+    SDL_RestoreWindow(impl_->window);
+    SDL_RaiseWindow(impl_->window);
+}
+
+void Window::Minimize() {
+    if (impl_->window) SDL_MinimizeWindow(impl_->window);
+}
+
+void Window::Restore() {
+    if (impl_->window) SDL_RestoreWindow(impl_->window);
+}
+
+bool Window::IsVisible() const {
+    return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_SHOWN) != 0;
+}
+
+bool Window::IsMinimized() const {
+    return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+bool Window::HasFocus() const {
+    return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void Window::ClientSize(int& width, int& height) const {
+    width = height = 0;
+    if (impl_->window) SDL_GetWindowSize(impl_->window, &width, &height);
+}
+
+void Window::Position(int& x, int& y) const {
+    x = y = 0;
+    if (impl_->window) SDL_GetWindowPosition(impl_->window, &x, &y);
+}
+
+void Window::SetPosition(int x, int y) {
+    if (impl_->window) SDL_SetWindowPosition(impl_->window, x, y);
+}
+
+uint32_t Window::Id() const { return impl_->window ? SDL_GetWindowID(impl_->window) : 0; }
+
+void Window::SetClientMapping(float scaleX, float scaleY, float offsetX, float offsetY) {
+    impl_->scaleX = scaleX > 0.0f ? scaleX : 1.0f;
+    impl_->scaleY = scaleY > 0.0f ? scaleY : 1.0f;
+    impl_->offsetX = offsetX;
+    impl_->offsetY = offsetY;
+}
+
+void Window::ClientToBackBuffer(int clientX, int clientY, int& x, int& y) const {
+    x = static_cast<int>(std::floor((static_cast<float>(clientX) - impl_->offsetX) / impl_->scaleX));
+    y = static_cast<int>(std::floor((static_cast<float>(clientY) - impl_->offsetY) / impl_->scaleY));
+}
+
+} // namespace plat
