@@ -1,0 +1,34 @@
+#pragma once
+// The drawing family of sprite collections and animation players (plain,
+// trimmed to a clip, in a rectangle, tiled, tiled with an offset, along a
+// line) sends every frame module to the frame's one sprite batch. Positions
+// are in the units of the camera currently on the device.
+
+#include <cstdint>
+
+namespace plat {
+class SpriteBatch;
+class RenderDevice;
+} // namespace plat
+
+// The frame's sprite batch, made at every device reset and released at every
+// loss by the frame callbacks. While it is null the drawing calls draw nothing.
+extern plat::SpriteBatch* g_pSprite;
+
+// Blending switches of the frame callbacks: each flushes g_pSprite first.
+// Additive: source alpha onto one; normal: source alpha, inverse source alpha.
+void SetBlendAdditive(plat::RenderDevice* device);
+void SetBlendNormal(plat::RenderDevice* device);
+
+// The trimming rule shared by every clipped draw: a module at (px, py) with
+// source (l, t, r, b) against the clip (left, top, right, bottom), edges
+// inclusive. False when the module lies outside the clip or nothing is left.
+struct TrimmedModule {
+    float x, y;
+    int32_t left, top, right, bottom;
+};
+bool TrimModuleToClip(int32_t px, int32_t py, int32_t l, int32_t t, int32_t r, int32_t b, int32_t clipLeft,
+                      int32_t clipTop, int32_t clipRight, int32_t clipBottom, TrimmedModule* out);
+// The same in float positions: only the adjusted source edges are truncated.
+bool TrimModuleToClipF(float px, float py, int32_t l, int32_t t, int32_t r, int32_t b, int32_t clipLeft,
+                       int32_t clipTop, int32_t clipRight, int32_t clipBottom, TrimmedModule* out);
