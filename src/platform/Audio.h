@@ -10,6 +10,8 @@
 
 namespace plat {
 
+class Window;
+
 // Results: 0 is success, anything negative a failure.
 constexpr int kAudioOk = 0;
 constexpr int kAudioFailed = -1;
@@ -66,7 +68,7 @@ class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
     // Gives the device the window it plays for; nothing on this platform needs it.
-    virtual int SetCooperativeWindow(void* window) = 0;
+    virtual int SetCooperativeWindow(Window* window) = 0;
     // The mixing format of the output.
     virtual int SetOutputFormat(int channels, int samplesPerSec, int bitsPerSample) = 0;
     // A buffer of exactly `bytes` bytes of samples in `format`, filled later with Write.

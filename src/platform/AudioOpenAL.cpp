@@ -179,7 +179,7 @@ class AlDevice final : public AudioDevice {
 public:
     explicit AlDevice(std::shared_ptr<AlDeviceHandle> handle) : handle_(std::move(handle)) {}
 
-    int SetCooperativeWindow(void*) override { return kAudioOk; }
+    int SetCooperativeWindow(Window*) override { return kAudioOk; }
 
     int SetOutputFormat(int channels, int samplesPerSec, int bitsPerSample) override {
         if (channels < 1 || channels > 2 || (bitsPerSample != 8 && bitsPerSample != 16) ||
