@@ -341,7 +341,85 @@ public:
     void AddTaskProgress(uint32_t kind, int amount);
 
     // --- token life, effects, powers, combos (owned by board2) ---
+    // Token life and obstacles.
+    static constexpr int SPREAD_GRID_SIZE = 50;
+    static constexpr int32_t SPREAD_CAN_COVER = 1;  // the neighbouring kind-10 area may cover the cell
+    static constexpr int32_t SPREAD_CAN_TURN = 2;   // the cell may turn into a spreading obstacle
+    static constexpr int32_t SPREAD_VISITED = 4;    // visited by the area flood
+    static constexpr float MAX_FALL_SPEED = 1600.0f;
+    static constexpr float FALL_ACCELERATION = 2200.0f;
+    void UpdateTokens(float dt);
+    void BurstObstacle(BoardToken* token);
+    bool SpreadBlockers();
+    void FloodBlockerArea(int32_t (*grid)[SPREAD_GRID_SIZE], int x, int y);
+    bool UpdateCountdowns();
+    // The one rule for the end of a removal: the timer has fallen to 0.2 s
+    // (compared in double precision, so a timer set to 0.2 is not yet due).
+    static bool IsRemovalDue(float removeTimer);
+
+    // Board effects (types and record in board/BoardEffect.h).
+    void AddEffect(int type, BoardPos a, BoardPos b, struct EventParam first, struct EventParam second, int layer);
+    BoardEffect* FindEffect(int type) const;
+    void RemoveEffects(int type);
     void FreeEffects();  // called by FreeBoards and the level load
+    // Advances every effect; true when no effect ended and none that blocks runs.
+    bool UpdateEffects(float dt);
+
+    // Powers and combos (activation types in board/BoardEffect.h).
+    static constexpr int BLAST_OFFSET_COUNT = 21;
+    static constexpr float STREAK_SPEED = 1800.0f;
+    static constexpr float SHAKE_AMPLITUDE = 3.0f;
+    static constexpr float SHAKE_DECAY = 8.0f;
+    static constexpr uint32_t COLOUR_WHITE = 0xFFFFFFFFu;
+    struct CounterStep {
+        uint32_t kind;
+        int amount;  // 0 ends a row
+    };
+    static const int s_LineDirections[4][2];
+    static const int s_BlastOffsets[BLAST_OFFSET_COUNT][2];
+    static const CounterStep s_ActivationCounters[20][6];
+    void ActivatePower(int type, int x, int y, int kindA, int kindB, int lineIndex);
+    int FindMostFrequentColour() const;
+    int GetSwapCombo(const BoardToken* a, const BoardToken* b, int* lineIndex) const;
+
+private:
+    void EmitEdgeSpark(BoardCell* cell);
+    void EmitPortalTravel(BoardCell* cell, BoardToken* token);
+    void UpdateLanding(BoardToken* token, float dt);
+    void UpdateMotion(BoardCell* cell, BoardToken* token, float dt);
+    void FinishRemoval(BoardCell* cell, BoardToken* token, bool& rebuild);
+    void UpdateVanish(BoardCell* cell, BoardToken* token, float dt, bool& rebuild);
+    bool AdvanceEffect(BoardEffect* e, float dt);
+    bool AdvanceSwap(BoardEffect* e, float dt);
+    bool AdvanceStreak(BoardEffect* e, float dt);
+    bool AdvanceCover(BoardEffect* e, float dt);
+    bool AdvanceMorph(BoardEffect* e, float dt);
+    bool AdvanceBoosterSingle(BoardEffect* e, float dt);
+    bool AdvanceBoosterArea(BoardEffect* e, float dt);
+    bool AdvanceBoosterShuffle(BoardEffect* e, float dt);
+    bool AdvanceBonusFlight(BoardEffect* e, float dt);
+    static float CellCentre(int cell) { return static_cast<float>(CELL_HALF + CELL_SIZE * cell); }
+    static float SweepTimer(int k);
+    bool HitPowerCell(int x, int y, float timer, int flags);
+    void AddStreak(float startX, float startY, float velX, float velY, uint32_t colour);
+    void AddActivationCounters(int type);
+    void AddActivationScore(int count, int base, int x, int y);
+    int FireColourTargets(int x, int y, int target);
+    void FireLine(int type, int x, int y);
+    void FireCross(int type, int x, int y);
+    void FireBlock(int x, int y);
+    void FireColourBomb(int x, int y);
+    void FirePlus(int x, int y);
+    void FireCombo(int type, int x, int y, int kindA, int kindB, int lineIndex);
+    void FireColourWithPlain(int x, int y, int target);
+    void FireBlockWithLine(int x, int y, int lineIndex);
+    void FireColourWithPower(int type, int x, int y, int target, int lineIndex);
+    void FireCrossWithLine(int x, int y);
+    void FireWideDiagonals(int type, int x, int y);
+    void FireDoubleBlock(int x, int y);
+    void FireDoubleColourBomb(int x, int y);
+
+public:
     // --- end token life, effects, powers, combos ---
 
     // --- turn, end of turn, level end (owned by board3) ---

@@ -1,0 +1,236 @@
+// Two-power combos: which pair of swapped powers fires what, and the
+// activation types that only a swap reaches.
+
+#include "board/Playground.h"
+
+#include "board/BoardEffect.h"
+#include "core/EventParam.h"
+#include "core/RandomGenerator.h"
+#include "media/SoundIndices.h"
+
+#include <cmath>
+
+namespace {
+
+bool IsLinePower(int power) {
+    return power >= 1 && power <= 4;
+}
+
+// The kind of the token that is not the colour bomb (-1 when both are).
+int OtherKind(int kindA, int kindB) {
+    if (kindA != TOKEN_COLOUR_BOMB) return kindA;
+    if (kindB != TOKEN_COLOUR_BOMB) return kindB;
+    return -1;
+}
+
+// One cell across a diagonal: (1, -1) scaled to 70 units.
+constexpr float DIAGONAL_STEP = 49.497475f;
+
+} // namespace
+
+int CPlayground::GetSwapCombo(const BoardToken* a, const BoardToken* b, int* lineIndex) const {
+    *lineIndex = 0;
+    if (!a || !b || IsObstacleToken(a) || IsObstacleToken(b)) return 0;
+    if (a->iPower == 0 && b->iPower == 0) return 0;
+    const int hi = a->iPower > b->iPower ? a->iPower : b->iPower;
+    const int lo = a->iPower > b->iPower ? b->iPower : a->iPower;
+    if (lo == 0) return hi == 7 ? 9 : 0;
+    if (IsLinePower(hi) && IsLinePower(lo)) {
+        const bool diagonal = a->pCell && b->pCell && a->pCell->iX != b->pCell->iX && a->pCell->iY != b->pCell->iY;
+        return diagonal ? 5 : 8;
+    }
+    if (hi == 5) {
+        if (IsLinePower(lo)) return 13;
+        if (lo == 5) return 18;
+    }
+    if (hi == 6) {
+        if (IsLinePower(lo)) {
+            *lineIndex = lo - 1;
+            return 10;
+        }
+        if (lo == 6) return 16;
+        if (lo == 5) return 14;
+    }
+    if (hi == 7) {
+        if (IsLinePower(lo)) {
+            *lineIndex = lo - 1;
+            return 11;
+        }
+        if (lo == 5) return 15;
+        if (lo == 6) return 12;
+        if (lo == 7) return 17;
+    }
+    return 0;
+}
+
+void CPlayground::FireCombo(int type, int x, int y, int kindA, int kindB, int lineIndex) {
+    switch (type) {
+    case 9: FireColourWithPlain(x, y, OtherKind(kindA, kindB)); break;
+    case 10: FireBlockWithLine(x, y, lineIndex); break;
+    case 11:
+    case 12:
+    case 15: FireColourWithPower(type, x, y, OtherKind(kindA, kindB), lineIndex); break;
+    case 13: FireCrossWithLine(x, y); break;
+    case 14:
+    case 18: FireWideDiagonals(type, x, y); break;
+    case 16: FireDoubleBlock(x, y); break;
+    case 17: FireDoubleColourBomb(x, y); break;
+    default: break;
+    }
+}
+
+void CPlayground::FireColourWithPlain(int x, int y, int target) {
+    PlayBoardSound(SND_COLOUR_BOMB);
+    AddBoardBurst(BoardBurst::Flash, CellCentre(x), CellCentre(y), 0.5f, COLOUR_WHITE, PARTICLE_LAYER_BOARD_TOP);
+    const int count = FireColourTargets(x, y, target);
+    AddActivationScore(count, 20, x, y);
+    AddActivationCounters(9);
+}
+
+void CPlayground::FireBlockWithLine(int x, int y, int lineIndex) {
+    const int dx = s_LineDirections[lineIndex][0];
+    const int dy = s_LineDirections[lineIndex][1];
+    const float px = CellCentre(x), py = CellCentre(y);
+    const uint32_t colour = GetTokenColour(GetToken(x, y));
+    // One cell across the line: (dy, -dx) scaled to 70 units.
+    const float length = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+    const float ox = dy * CELL_SIZE / length, oy = -dx * CELL_SIZE / length;
+    const float starts[3][2] = {{px, py}, {px + ox, py + oy}, {px - ox, py - oy}};
+    for (const auto& start : starts) {
+        const float sx = std::trunc(start[0]), sy = std::trunc(start[1]);
+        AddStreak(sx, sy, STREAK_SPEED * dx, STREAK_SPEED * dy, colour);
+        AddStreak(sx, sy, -STREAK_SPEED * dx, -STREAK_SPEED * dy, colour);
+    }
+    int count = 1;
+    for (int i = 0; i < 13; ++i)
+        if (HitPowerCell(x + s_BlastOffsets[i][0], y + s_BlastOffsets[i][1], 0.2f, 0)) ++count;
+    // A column widens sideways; every other line widens vertically.
+    const int a = lineIndex == 1 ? 1 : 0, b = lineIndex == 1 ? 0 : 1;
+    for (int k = -33; k <= 32; ++k) {
+        const float timer = SweepTimer(k);
+        const int cx = x + k * dx, cy = y + k * dy;
+        if (HitPowerCell(cx, cy, timer, 4)) ++count;
+        if (HitPowerCell(cx + a, cy + b, timer, 4)) ++count;
+        if (HitPowerCell(cx - a, cy - b, timer, 4)) ++count;
+    }
+    AddActivationScore(count, 20, x, y);
+    AddEffect(EFFECT_FLASH, BoardPos{x, y}, BoardPos{x, y}, EventParam(1.6f), EventParam(0), 0);
+    AddBoardBurst(BoardBurst::Big, px, py, 2.5f, COLOUR_WHITE, PARTICLE_LAYER_BOARD_TOP);
+    boardCamera.Shake(SHAKE_AMPLITUDE, SHAKE_DECAY);
+    PlayBoardSound(SND_BLAST);
+    PlayBoardSound(SND_LINE_BLAST);
+    AddActivationCounters(10);
+}
+
+// Types 11, 12 and 15: every idle token of the partner's kind takes a power
+// of the swapped kind and fires it from its own cell, 0.8 to 1.8 s later.
+void CPlayground::FireColourWithPower(int type, int x, int y, int target, int lineIndex) {
+    PlayBoardSound(SND_COLOUR_BOMB);
+    const int power = type == 11 ? lineIndex + 1 : (type == 12 ? 19 : 5);
+    for (int cx = iVisX; cx < iVisX + iVisW; ++cx) {
+        for (int cy = iVisY; cy < iVisY + iVisH; ++cy) {
+            BoardToken* token = GetToken(cx, cy);
+            if (!token || token->iState != TOKEN_IDLE || token->iKind != target) continue;
+            if (token->iPower == 0 && token->iLock == 0) token->SetPower(power, false);
+            token->StartRemoval(static_cast<float>(Rand15()) / RAND15_MAX + 0.8f, 4);
+            AddEffect(EFFECT_FLIGHT, BoardPos{x, y}, BoardPos{cx, cy}, EventParam(0.6f), EventParam(0), 0);
+        }
+    }
+    AddScore(1000, x, y, false);
+    if (type == 11) {
+        fSettleDelay = 2.0f;
+        boardCamera.Shake(SHAKE_AMPLITUDE, SHAKE_DECAY);
+        AddActivationCounters(11);
+    } else {
+        AddActivationCounters(type);
+        fSettleDelay = 1.6f;
+    }
+}
+
+void CPlayground::FireCrossWithLine(int x, int y) {
+    const float px = CellCentre(x), py = CellCentre(y);
+    AddBoardBurst(BoardBurst::Flash, px, py, 1.0f, COLOUR_WHITE, PARTICLE_LAYER_BOARD_TOP);
+    int count = 1;
+    for (const auto& dir : s_LineDirections) {
+        const int dx = dir[0], dy = dir[1];
+        AddStreak(px, py, STREAK_SPEED * dx, STREAK_SPEED * dy, COLOUR_WHITE);
+        AddStreak(px, py, -STREAK_SPEED * dx, -STREAK_SPEED * dy, COLOUR_WHITE);
+        for (int k = 0; k <= 32; ++k) {
+            const float timer = SweepTimer(k);
+            if (HitPowerCell(x - k * dx, y - k * dy, timer, 5)) ++count;
+            if (HitPowerCell(x + k * dx, y + k * dy, timer, 5)) ++count;
+        }
+    }
+    PlayBoardSound(SND_LINE_BLAST);
+    AddActivationScore(count, 20, x, y);
+    boardCamera.Shake(SHAKE_AMPLITUDE, SHAKE_DECAY);
+    AddActivationCounters(13);
+}
+
+// Type 14: both diagonals three cells tall; type 18 adds the row and column.
+void CPlayground::FireWideDiagonals(int type, int x, int y) {
+    const float px = CellCentre(x), py = CellCentre(y);
+    const uint32_t colour = GetTokenColour(GetToken(x, y));
+    const float vx = DIAGONAL_STEP, vy = -DIAGONAL_STEP;
+    const float s = STREAK_SPEED;
+    const float streaks[12][4] = {
+        {px, py, s, s},           {px, py, -s, -s},           {px + vx, py + vy, s, s}, {px + vx, py + vy, -s, -s},
+        {px - vx, py - vy, s, s}, {px - vx, py - vy, -s, -s}, {px, py, -s, s},          {px, py, s, -s},
+        {px - vx, py + vy, -s, s}, {px - vx, py + vy, s, -s}, {px + vx, py - vy, -s, s}, {px + vx, py - vy, s, -s},
+    };
+    for (const auto& streak : streaks)
+        AddStreak(std::trunc(streak[0]), std::trunc(streak[1]), streak[2], streak[3], colour);
+    if (type == 18) {
+        AddStreak(px, py, s, 0.0f, colour);
+        AddStreak(px, py, -s, 0.0f, colour);
+        AddStreak(px, py, 0.0f, s, colour);
+        AddStreak(px, py, 0.0f, -s, colour);
+    }
+    int count = 1;
+    for (int k = -33; k <= 32; ++k) {
+        const float timer = SweepTimer(k);
+        const int cells[8][2] = {{x + k, y + k}, {x + k, y + k + 1}, {x + k, y + k - 1}, {x - k, y + k},
+                                 {x - k, y + k + 1}, {x - k, y + k - 1}, {x + k, y}, {x, y + k}};
+        const int cellCount = type == 18 ? 8 : 6;
+        for (int i = 0; i < cellCount; ++i)
+            if (HitPowerCell(cells[i][0], cells[i][1], timer, 4)) ++count;
+    }
+    AddActivationScore(count, 20, x, y);
+    AddEffect(EFFECT_FLASH, BoardPos{x, y}, BoardPos{x, y}, EventParam(1.6f), EventParam(0), 0);
+    AddBoardBurst(BoardBurst::Big, px, py, type == 18 ? 2.0f : 2.5f, COLOUR_WHITE, PARTICLE_LAYER_BOARD_TOP);
+    boardCamera.Shake(SHAKE_AMPLITUDE, SHAKE_DECAY);
+    PlayBoardSound(type == 18 ? SND_BLAST : SND_COMBO_BIG);
+    PlayBoardSound(SND_LINE_BLAST);
+    AddActivationCounters(type);
+}
+
+void CPlayground::FireDoubleBlock(int x, int y) {
+    int count = 0;
+    for (const auto& offset : s_BlastOffsets)
+        if (HitPowerCell(x + offset[0], y + offset[1], 0.2f, 5)) ++count;
+    AddActivationScore(count, 20, x, y);
+    AddActivationCounters(16);
+    AddEffect(EFFECT_FLASH, BoardPos{x, y}, BoardPos{x, y}, EventParam(2.0f), EventParam(0), 0);
+    AddBoardBurst(BoardBurst::Big, CellCentre(x), CellCentre(y), 3.5f, COLOUR_WHITE, PARTICLE_LAYER_BOARD_TOP);
+    boardCamera.Shake(SHAKE_AMPLITUDE, SHAKE_DECAY);
+    PlayBoardSound(SND_COMBO_BIG);
+}
+
+// The board clears in a wave from the top-left corner of the visible
+// rectangle; the removed tokens hit their neighbours.
+void CPlayground::FireDoubleColourBomb(int x, int y) {
+    int count = 0;
+    for (int cx = iVisX; cx < iVisX + iVisW; ++cx) {
+        for (int cy = iVisY; cy < iVisY + iVisH; ++cy) {
+            BoardToken* token = GetToken(cx, cy);
+            if (!token || IsObstacleToken(token) || token->iLock != 0) continue;
+            const float timer = static_cast<float>(0.7 + 0.05 * ((cx - iVisX) + (cy - iVisY)));
+            if (token->StartRemoval(timer, 0)) ++count;
+        }
+    }
+    AddActivationScore(count, 20, x, y);
+    AddEffect(EFFECT_BLAST, BoardPos{x, y}, BoardPos{x, y}, EventParam(0), EventParam(0), 0);
+    fSettleDelay = 1.5f;
+    PlayBoardSound(SND_DOUBLE_COLOUR_BOMB);
+    AddActivationCounters(17);
+}
