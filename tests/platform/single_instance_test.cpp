@@ -1,0 +1,91 @@
+#include "platform/SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace plat;
+
+namespace {
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = ::testing::TempDir() + "single_instance_XXXXXX";
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        dir = templ + "/";
+        path = dir + "nested/folder/ZobboNights.lock";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Tries the lock from a child process: 0 when it got it, 1 when refused.
+    int TryInChild() {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            SingleInstanceLock other;
+            _exit(other.Acquire(path) ? 0 : (other.HeldByAnother() ? 1 : 2));
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string dir;
+    std::string path;
+};
+
+} // namespace
+
+TEST_F(SingleInstanceTest, SecondHolderIsRefusedWhileFirstHoldsAndSucceedsAfterRelease) {
+    SingleInstanceLock first;
+    ASSERT_TRUE(first.Acquire(path)) << "the missing folders are created";
+    EXPECT_TRUE(first.IsHeld());
+    EXPECT_TRUE(first.Acquire(path)) << "a holder asking again still holds";
+
+    SingleInstanceLock second; // another open file in this process
+    EXPECT_FALSE(second.Acquire(path));
+    EXPECT_TRUE(second.HeldByAnother());
+    EXPECT_EQ(TryInChild(), 1);
+
+    first.Release();
+    EXPECT_FALSE(first.IsHeld());
+    EXPECT_EQ(TryInChild(), 0);
+    EXPECT_TRUE(second.Acquire(path));
+    EXPECT_EQ(TryInChild(), 1);
+}
+
+TEST_F(SingleInstanceTest, LockEndsWithItsHolder) {
+    {
+        SingleInstanceLock scoped;
+        ASSERT_TRUE(scoped.Acquire(path));
+        EXPECT_EQ(TryInChild(), 1);
+    }
+    EXPECT_EQ(TryInChild(), 0);
+}
+
+TEST_F(SingleInstanceTest, UnopenableLockFileIsNotAnotherInstance) {
+    const std::string blocker = dir + "plainfile";
+    { FILE* f = std::fopen(blocker.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    SingleInstanceLock lock;
+    EXPECT_FALSE(lock.Acquire(blocker + "/ZobboNights.lock"));
+    EXPECT_FALSE(lock.HeldByAnother());
+}
+
+TEST_F(SingleInstanceTest, DefaultLockSitsInTheUserFolder) {
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string savedValue = saved ? saved : "";
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    EXPECT_EQ(DefaultInstanceLockPath(), dir + "TamselForge/ZobboNights/ZobboNights.lock");
+    EXPECT_TRUE(CheckSingleInstance());
+    EXPECT_TRUE(std::filesystem::exists(dir + "TamselForge/ZobboNights/ZobboNights.lock"));
+    path = DefaultInstanceLockPath();
+    EXPECT_EQ(TryInChild(), 1) << "the process keeps its start-up lock";
+    if (saved)
+        setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
