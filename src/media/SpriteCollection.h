@@ -15,7 +15,6 @@
 
 namespace plat {
 class RenderDevice;
-class Texture;
 struct DeviceParams;
 } // namespace plat
 

@@ -5,6 +5,7 @@
 // Textures keep their pixels (managed), so only a new device re-creates them.
 
 #include "core/HResult.h"
+#include "platform/Texture.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +13,6 @@
 
 namespace plat {
 class RenderDevice;
-class Texture;
 struct DeviceParams;
 } // namespace plat
 
