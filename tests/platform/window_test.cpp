@@ -1,0 +1,133 @@
+// Runs on SDL's dummy video driver (the test environment sets it), so a real
+// window and a render device on it exist without a display.
+
+#include "platform/Capabilities.h"
+#include "platform/Input.h"
+#include "platform/RenderDevice.h"
+#include "platform/SpriteBatch.h"
+#include "platform/Texture.h"
+#include "platform/Window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+std::vector<WindowMessage> Drain() {
+    std::vector<WindowMessage> out;
+    WindowMessage m;
+    for (int i = 0; i < 1000 && PollMessage(m); ++i) out.push_back(m);
+    return out;
+}
+
+Matrix ScreenProjection(int w, int h) {
+    return MatrixOrthoOffCenterLH(0.5f, float(w) + 0.5f, float(h) + 0.5f, 0.5f, 0.0f, 1.0f);
+}
+
+} // namespace
+
+TEST(Window, OpensWithTitleAndSizeAndDrawsThroughItsDevice) {
+    Window window;
+    std::string error;
+    ASSERT_TRUE(window.Create(L"Zobbo Nights \u00e9", 320, 240, kDefaultPosition, kDefaultPosition, &error)) << error;
+    EXPECT_FALSE(window.Create(L"again", 10, 10)) << "one window per object";
+    EXPECT_EQ(window.Title(), L"Zobbo Nights \u00e9");
+    int w = 0, h = 0;
+    window.ClientSize(w, h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    window.Show();
+    const auto first = Drain();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first[0].type, MessageType::Created);
+
+    DeviceParams params;
+    params.backBufferWidth = 320;
+    params.backBufferHeight = 240;
+    auto device = RenderDevice::Create(window, params, &error);
+    ASSERT_TRUE(device) << error;
+    EXPECT_GE(device->Caps().maxTextureWidth, 1024);
+    EXPECT_FALSE(device->Caps().rendererName.empty());
+    device->SetTransform(TransformKind::Projection, ScreenProjection(320, 240));
+    Image img;
+    img.width = img.height = 2;
+    img.pixels.assign(4, 0xFF00FF00);
+    auto tex = Texture::FromImage(*device, img);
+    ASSERT_TRUE(tex);
+    device->Clear(0xFF000000);
+    ASSERT_TRUE(device->BeginScene());
+    SpriteBatch batch(*device);
+    batch.Begin();
+    const Vector3 pos{100, 50, 0};
+    batch.Draw(tex.get(), nullptr, nullptr, &pos, 0xFFFFFFFF);
+    batch.End();
+    device->EndScene();
+    Image frame;
+    ASSERT_TRUE(device->ReadPixels(frame));
+    ASSERT_EQ(frame.width, 320);
+    EXPECT_EQ(frame.pixels[51 * 320 + 101], 0xFF00FF00u);
+    EXPECT_TRUE(device->Present());
+}
+
+TEST(Window, FullscreenAtAnotherSizeLetterboxesAndMapsThePointer) {
+    DesktopInfo desk;
+    ASSERT_TRUE(QueryDesktop(nullptr, desk));
+    ASSERT_GT(desk.width, 0);
+    Window window;
+    ASSERT_TRUE(window.Create(L"t", 200, 100));
+    Drain();
+    DeviceParams params;
+    params.backBufferWidth = desk.width / 2;
+    params.backBufferHeight = desk.height / 2;
+    params.windowed = false;
+    auto device = RenderDevice::Create(window, params);
+    ASSERT_TRUE(device);
+    EXPECT_NE(window.Mode(), WindowMode::Windowed);
+    // Whatever size the window took, the back buffer is scaled evenly onto
+    // it and centred, and pointer positions come back in back-buffer dots.
+    int w = 0, h = 0;
+    window.ClientSize(w, h);
+    ASSERT_GT(w, 0);
+    const float scale = std::min(float(w) / params.backBufferWidth, float(h) / params.backBufferHeight);
+    const float offX = std::floor((w - scale * params.backBufferWidth) / 2);
+    const float offY = std::floor((h - scale * params.backBufferHeight) / 2);
+    const int wantX = params.backBufferWidth / 2, wantY = params.backBufferHeight / 4;
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.windowID = window.Id();
+    move.motion.x = int(offX + scale * wantX + 0.5f);
+    move.motion.y = int(offY + scale * wantY + 0.5f);
+    ASSERT_EQ(SDL_PushEvent(&move), 1);
+    bool seen = false;
+    for (const WindowMessage& m : Drain()) {
+        if (m.type != MessageType::MouseMove) continue;
+        seen = true;
+        EXPECT_NEAR(m.x, wantX, 1.0 / scale + 1);
+        EXPECT_NEAR(m.y, wantY, 1.0 / scale + 1);
+    }
+    EXPECT_TRUE(seen);
+
+    // Back to a window the size of the back buffer: the mapping is one to one.
+    params.windowed = true;
+    ASSERT_TRUE(device->Reset(params));
+    EXPECT_EQ(window.Mode(), WindowMode::Windowed);
+    int x = 0, y = 0;
+    window.ClientToBackBuffer(37, 21, x, y);
+    EXPECT_EQ(x, 37);
+    EXPECT_EQ(y, 21);
+}
+
+TEST(Capabilities, RuntimeVersionAndProbeReportTheRenderer) {
+    const RuntimeVersion v = QueryRuntimeVersion();
+    EXPECT_EQ(v.major, 2);
+    Capabilities caps;
+    ASSERT_TRUE(ProbeCapabilities(caps));
+    EXPECT_GE(caps.maxTextureWidth, 1024);
+    EXPECT_GE(caps.maxTextureHeight, 1024);
+}
