@@ -230,3 +230,18 @@ TEST(Cursor, LoadsFileWrittenToDisk) {
     EXPECT_EQ(c->Image().hotY, 5);
     std::remove(path.c_str());
 }
+
+TEST(Cursor, GeneratedCustomCursorLoadsWithItsHotSpotOnTheArrowTip) {
+    // The data generator writes custom.cur beside the executables, where the
+    // tests run.
+    std::string error;
+    auto c = Cursor::LoadFromFile("custom.cur", &error);
+    ASSERT_TRUE(c) << error;
+    const CursorImage& img = c->Image();
+    EXPECT_EQ(img.width, 32);
+    EXPECT_EQ(img.height, 32);
+    EXPECT_EQ(img.hotX, 1);
+    EXPECT_EQ(img.hotY, 1);
+    EXPECT_GT(img.pixels[size_t(img.hotY) * 32 + img.hotX] >> 24, 0x80u) << "the tip is drawn";
+    EXPECT_EQ(img.pixels[31 * 32 + 31] >> 24, 0u) << "the corner away from the arrow is clear";
+}
