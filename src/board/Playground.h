@@ -426,6 +426,36 @@ public:
     // --- end turn, end of turn, level end ---
 
     // --- drawing (owned by media) ---
+    // What the board's drawing takes from the particle manager, the fonts,
+    // the strings and the interface layers. The default draws none of their
+    // parts (no particles, ribbons, texts or praise art) and leaves the
+    // board's own tiles, tokens, marks and effects untouched.
+    class IRenderServices {
+    public:
+        virtual ~IRenderServices() = default;
+        virtual void RenderParticleLayer(int /*layer*/, bool /*additive*/) {}
+        virtual void RenderTails() {}
+        virtual void RenderFloatingTexts(int /*key*/) {}
+        virtual void RenderTextEffects(double /*time*/) {}
+        // Draws text with a font of the fonts manager at (x, y) by text flags.
+        virtual void DrawText(const char* /*fontId*/, const std::wstring& /*text*/, float /*x*/, float /*y*/,
+                              uint32_t /*flags*/, uint32_t /*colour*/) {}
+        // String index with placeholder number `placeholder` replaced by value.
+        virtual std::wstring FormatStringParamInt(int /*index*/, int /*placeholder*/, int /*value*/) {
+            return std::wstring();
+        }
+        virtual std::wstring GetString(int /*index*/) { return std::wstring(); }
+        virtual const SpriteCollection* GetParticleSprites() { return nullptr; }
+        virtual const SpriteCollection* GetUISprites() { return nullptr; }
+    };
+    // nullptr restores the default.
+    static void SetRenderServices(IRenderServices* services);
+    static IRenderServices& RenderServices();
+
+    // Draws the board of game state 4 inside the frame's sprite batch.
+    void Render();
+    // Draws the effects of one layer (-1: all).
+    void RenderEffects(int layer);
     // --- end drawing ---
 
     plat::RenderDevice* pDevice = nullptr;
@@ -512,6 +542,8 @@ private:
     // state before a load (the sprite sheets stay).
     void ResetLevelState(int levelIndex);
     void AllocateBoards();
+    void FreeGrids();
+    void AppendDerivedTasks();
     HRESULT SetUpBoard(const LevelDescription& level);
     bool MakesRun(BoardCell** grid, int x, int y, int colour) const;
     void ShuffleGrid(BoardCell** grid, bool avoidRuns, bool morphOnly, const wchar_t* warning);
