@@ -109,8 +109,9 @@ public:
     virtual void Lock(bool /*locked*/) {}
     virtual void AddCharge(int /*powerupType*/, int /*amount*/) {}
     virtual void PlayTaskEffect() {}
-    // Width of the display's panel beside the board, in screen units (0: none).
-    virtual float GetPanelWidth() { return 0.0f; }
+    // A width in the display's units converted to screen units with the
+    // display's camera (x part of its world-to-screen size).
+    virtual float DisplayToScreenWidth(float width) { return width; }
 };
 
 // The tutorial player.
@@ -129,6 +130,19 @@ public:
     virtual bool IsBlocking() { return false; }
 };
 
+// The screen: the layout rectangle the game draws into.
+class IBoardScreen {
+public:
+    virtual ~IBoardScreen() = default;
+    // Windowed layout until the framework says otherwise.
+    virtual void GetLayoutRect(float* x, float* y, float* w, float* h) {
+        *x = 0.0f;
+        *y = 0.0f;
+        *w = 1024.0f;
+        *h = 768.0f;
+    }
+};
+
 // The current profile (none: every call does nothing).
 class IBoardProfile {
 public:
@@ -144,6 +158,7 @@ IBoardStrings& BoardStrings();
 IBoardHud& BoardHudService();
 IBoardTutorials& BoardTutorials();
 IBoardControls& BoardControls();
+IBoardScreen& BoardScreen();
 IBoardProfile& BoardProfile();
 
 void SetBoardSound(IBoardSound* service);
@@ -152,6 +167,7 @@ void SetBoardStrings(IBoardStrings* service);
 void SetBoardHud(IBoardHud* service);
 void SetBoardTutorials(IBoardTutorials* service);
 void SetBoardControls(IBoardControls* service);
+void SetBoardScreen(IBoardScreen* service);
 void SetBoardProfile(IBoardProfile* service);
 
 // The board's embedded in-game display: a handle whose calls go to the
@@ -164,7 +180,7 @@ struct BoardHud {
     void Lock(bool locked) { BoardHudService().Lock(locked); }
     void AddCharge(int powerupType, int amount) { BoardHudService().AddCharge(powerupType, amount); }
     void PlayTaskEffect() { BoardHudService().PlayTaskEffect(); }
-    float GetPanelWidth() { return BoardHudService().GetPanelWidth(); }
+    float DisplayToScreenWidth(float width) { return BoardHudService().DisplayToScreenWidth(width); }
 };
 
 // Literal string positions the board writes (strings.xml order is a contract).
