@@ -1,0 +1,93 @@
+#include "support/BoardTestUtil.h"
+
+#include "board/Playground.h"
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+namespace boardtest {
+
+std::string CheckOwnership(const CPlayground& board) {
+    std::set<const BoardToken*> seen;
+    for (int x = 0; x < BOARD_SIZE; ++x) {
+        for (int y = 0; y < BOARD_SIZE; ++y) {
+            const BoardCell* cell = board.GetCell(x, y);
+            if (!cell || !cell->pToken) continue;
+            std::ostringstream where;
+            where << "cell (" << x << ", " << y << ")";
+            if (cell->iX != x || cell->iY != y) return where.str() + " has the wrong coordinates";
+            if (cell->pToken->pCell != cell) return where.str() + " holds a token that points at another cell";
+            if (!seen.insert(cell->pToken).second) return where.str() + " holds a token another cell owns too";
+        }
+    }
+    return std::string();
+}
+
+LevelDescription PlainLevel(int w, int h, int colours, bool spawnTop) {
+    LevelDescription level;
+    level.colourCount = static_cast<uint8_t>(colours);
+    level.moveLimit = 30;
+    level.starScore1 = 1000;
+    level.starScore2 = 2000;
+    level.starScore3 = 3000;
+    level.visX = 0;
+    level.visY = 0;
+    level.visW = static_cast<uint8_t>(w);
+    level.visH = static_cast<uint8_t>(h);
+    for (int y = 1; y < h - 1; ++y) {
+        for (int x = 1; x < w - 1; ++x) {
+            LevelFileCell& cell = level.Cell(x, y);
+            cell.tile = 1;
+            cell.gravity = LEVEL_GRAVITY_DOWN;
+            cell.spawn = spawnTop && y == 1 ? 1 : 0;
+        }
+    }
+    return level;
+}
+
+bool LoadFixture(CPlayground& board, const LevelDescription& level) {
+    const std::vector<uint8_t> bytes = WriteLevelFile(level);
+    return SUCCEEDED(board.LoadLevelData(0, bytes));
+}
+
+BoardToken* Put(CPlayground& board, int x, int y, int kind, int power) {
+    BoardCell* cell = board.GetCell(x, y);
+    if (!cell || !board.CreateToken(cell, kind)) return nullptr;
+    BoardToken* token = cell->pToken;
+    token->fAlpha = 1.0f;
+    if (power != 0) token->SetPower(power, false);
+    return token;
+}
+
+int RunUntil(const std::function<bool()>& done, const std::function<void()>& step, int maxFrames) {
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        if (done()) return frame;
+        step();
+    }
+    return done() ? maxFrames : -1;
+}
+
+void SoundRecorder::Play(int index, int /*flags*/) {
+    played.push_back(index);
+}
+
+int SoundRecorder::Count(int index) const {
+    return static_cast<int>(std::count(played.begin(), played.end(), index));
+}
+
+void HudRecorder::AddCharge(int powerupType, int amount) {
+    charges.emplace_back(powerupType, amount);
+}
+
+RecordingServices::RecordingServices() {
+    SetBoardSound(&sound);
+    SetBoardHud(&hud);
+}
+
+RecordingServices::~RecordingServices() {
+    SetBoardSound(nullptr);
+    SetBoardHud(nullptr);
+}
+
+} // namespace boardtest
