@@ -412,16 +412,20 @@ bool IsAxisAlignedUniform(const ScreenQuad& q) {
 
 void AppendQuad(RenderDevice::Impl& d, const ScreenQuad& q) {
     const int base = static_cast<int>(d.vertices.size());
-    for (const ScreenVertex& v : q.corner) {
+    // Corners go round the quad (top-left, top-right, bottom-right,
+    // bottom-left) and the two triangles share the first corner: the only
+    // arrangement SDL's software renderer recognises as a rectangle (others
+    // measured ten times slower).
+    static constexpr int kRound[4] = {0, 1, 3, 2};
+    for (int k : kRound) {
+        const ScreenVertex& v = q.corner[k];
         SDL_Vertex sv;
         sv.position = ToOutput(d, v.x, v.y);
         sv.color = ToSdlColor(v.color);
         sv.tex_coord = SDL_FPoint{v.u, v.v};
         d.vertices.push_back(sv);
     }
-    // Two triangles sharing the top-right/bottom-left diagonal: the shape
-    // SDL's software renderer recognises as a rectangle.
-    const int idx[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
+    const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
     d.indices.insert(d.indices.end(), idx, idx + 6);
 }
 
@@ -443,6 +447,27 @@ void SubmitPending(RenderDevice::Impl& d, const Texture* texture, SDL_Texture* s
     d.indices.clear();
 }
 
+// An untextured rectangle of one colour. SDL 2.26's software renderer
+// blends the rectangles it finds in geometry normally whatever the draw
+// blend mode, so additive fills would come out wrong: fill it directly.
+void FillRectangle(RenderDevice::Impl& d, const ScreenQuad& q) {
+    const SDL_FPoint a = ToOutput(d, q.corner[0].x, q.corner[0].y);
+    const SDL_FPoint b = ToOutput(d, q.corner[3].x, q.corner[3].y);
+    SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    const SDL_Color c = ToSdlColor(q.corner[0].color);
+    SDL_SetRenderDrawColor(d.renderer, c.r, c.g, c.b, c.a);
+    SDL_SetRenderDrawBlendMode(d.renderer, ToSdlBlend(d.blend));
+    SDL_RenderFillRectF(d.renderer, &r);
+    if (d.observer) {
+        DrawCallRecord rec;
+        rec.blend = d.blend;
+        rec.quads = 1;
+        rec.triangles = 2;
+        rec.axisAligned = true;
+        d.observer(rec);
+    }
+}
+
 } // namespace
 
 void RenderDevice::DrawScreenQuads(const Texture* texture, const ScreenQuad* quads, int count) {
@@ -458,6 +483,10 @@ void RenderDevice::DrawScreenQuads(const Texture* texture, const ScreenQuad* qua
             // Alone in its call, so the renderer takes its rectangle path.
             SubmitPending(d, texture, sdlTexture, pending, false);
             pending = 0;
+            if (!texture) {
+                FillRectangle(d, quads[i]);
+                continue;
+            }
             AppendQuad(d, quads[i]);
             SubmitPending(d, texture, sdlTexture, 1, true);
         } else {
