@@ -2,8 +2,12 @@
 // The one printf-style formatter for wide text. The formats keep the game's
 // conventions: %s takes wide text (const wchar_t*, std::wstring, or anything
 // with a c_str() returning const wchar_t*, such as HashedString), %d/%u/%x
-// integers, %f/%g floats, %c a character. Never hand wide text to glibc's
+// integers, %f/%g floats, %c a character. Narrow text (UTF-8 const char*,
+// std::string) given to %s is converted to wide text; enums print as their
+// numbers. Never hand wide text to glibc's
 // swprintf: it reads %s as narrow text.
+
+#include "core/TextConvert.h"
 
 #include <fmt/printf.h>
 #include <fmt/xchar.h>
@@ -26,6 +30,13 @@ template <typename T>
 decltype(auto) Arg(const T& v) {
     if constexpr (HasWideCStr<T>)
         return static_cast<const wchar_t*>(v.c_str());
+    else if constexpr (std::is_convertible_v<const T&, const char*>) {
+        const char* narrow = v;
+        return Utf8ToWide(narrow ? std::string_view(narrow) : std::string_view("(null)"));
+    } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>)
+        return Utf8ToWide(v);
+    else if constexpr (std::is_enum_v<T>)
+        return static_cast<std::underlying_type_t<T>>(v);
     else
         return (v);
 }

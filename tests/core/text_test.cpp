@@ -20,6 +20,13 @@ TEST(WideFormatTest, PercentSTakesEveryFormOfWideText) {
     EXPECT_EQ(WFormat(L"\u00DC%s", L"\U0001F600"), L"\u00DC\U0001F600");
 }
 
+TEST(WideFormatTest, NarrowTextAndEnumsAreConverted) {
+    enum Kind { KindA = 3 };
+    const std::string file = "src/caf\xC3\xA9.cpp";
+    const char* null = nullptr;
+    EXPECT_EQ(WFormat(L"%s|%s|%s|%d", "narrow", file, null, KindA), L"narrow|src/caf\u00E9.cpp|(null)|3");
+}
+
 TEST(WideFormatTest, MismatchedArgumentsGiveAnEmptyResult) {
     std::wstring out = L"x";
     EXPECT_FALSE(WFormatTo(out, L"%d", L"text"));
