@@ -4,8 +4,6 @@
 
 #include "board/BoardEffect.h"
 #include "board/Playground.h"
-#include "core/RandomGenerator.h"
-#include "core/TickBank.h"
 #include "support/BoardTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -22,26 +20,11 @@ namespace {
 constexpr float FRAME = 0.01f;
 
 std::unique_ptr<CPlayground> MakeBoard(int w, int h) {
-    g_Random.Seed(1234);
-    SRand15(77);
-    auto board = std::make_unique<CPlayground>();
-    if (!LoadFixture(*board, PlainLevel(w, h, 4, true))) return nullptr;
-    return board;
+    return boardtest::MakePlainBoard(w, h);
 }
 
-void Frame(CPlayground& board, float dt = FRAME) {
-    g_TickBank.Update(dt);
-    board.UpdateEffects(dt);
-    board.UpdateTokens(dt);
-}
-
-bool NothingRemoving(const CPlayground& board) {
-    for (int x = 0; x < BOARD_SIZE; ++x)
-        for (int y = 0; y < BOARD_SIZE; ++y) {
-            const BoardToken* t = board.GetToken(x, y);
-            if (t && t->iState >= TOKEN_REMOVING) return false;
-        }
-    return true;
+void Frame(CPlayground& board) {
+    boardtest::StepEffectsAndTokens(board, FRAME);
 }
 
 struct CounterCase {
@@ -275,7 +258,7 @@ TEST(Powers, EveryPowerInAChainFiresExactlyOnce) {
     int before[TASK_COUNTERS];
     std::copy(std::begin(board->iCounters), std::end(board->iCounters), before);
     ASSERT_TRUE(origin->StartRemoval(0.2f, 0));
-    const int frames = boardtest::RunUntil([&] { return NothingRemoving(*board); }, [&] { Frame(*board); }, 2000);
+    const int frames = boardtest::RunUntil([&] { return !boardtest::AnyTokenLeaving(*board); }, [&] { Frame(*board); }, 2000);
     ASSERT_GE(frames, 0) << "the chain never settled";
     // Four line powers fired (each raises 21 to 24 once), one block, no plus.
     for (int k = 21; k <= 24; ++k) EXPECT_EQ(board->iCounters[k] - before[k], 4) << k;

@@ -1,6 +1,8 @@
 #include "support/BoardTestUtil.h"
 
 #include "board/Playground.h"
+#include "core/RandomGenerator.h"
+#include "core/TickBank.h"
 
 #include <algorithm>
 #include <set>
@@ -49,6 +51,29 @@ LevelDescription PlainLevel(int w, int h, int colours, bool spawnTop) {
 bool LoadFixture(CPlayground& board, const LevelDescription& level) {
     const std::vector<uint8_t> bytes = WriteLevelFile(level);
     return SUCCEEDED(board.LoadLevelData(0, bytes));
+}
+
+std::unique_ptr<CPlayground> MakePlainBoard(int w, int h, int colours) {
+    g_Random.Seed(1234);
+    SRand15(77);
+    auto board = std::make_unique<CPlayground>();
+    if (!LoadFixture(*board, PlainLevel(w, h, colours, true))) return nullptr;
+    return board;
+}
+
+void StepEffectsAndTokens(CPlayground& board, float dt) {
+    g_TickBank.Update(dt);
+    board.UpdateEffects(dt);
+    board.UpdateTokens(dt);
+}
+
+bool AnyTokenLeaving(const CPlayground& board) {
+    for (int x = 0; x < BOARD_SIZE; ++x)
+        for (int y = 0; y < BOARD_SIZE; ++y) {
+            const BoardToken* t = board.GetToken(x, y);
+            if (t && t->iState >= TOKEN_REMOVING) return true;
+        }
+    return false;
 }
 
 BoardToken* Put(CPlayground& board, int x, int y, int kind, int power) {

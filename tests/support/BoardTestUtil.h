@@ -7,6 +7,7 @@
 #include "board/LevelFile.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,17 @@ LevelDescription PlainLevel(int w, int h, int colours, bool spawnTop);
 
 // Loads the level's bytes into board; false when the loader refuses them.
 bool LoadFixture(CPlayground& board, const LevelDescription& level);
+
+// A fresh board with a plain level of w by h cells (spawning from the top
+// inner row), both random generators seeded: null when the load fails.
+std::unique_ptr<CPlayground> MakePlainBoard(int w, int h, int colours = 4);
+
+// One frame of the board's own life at a fixed frame time: the tick table,
+// the effects, then the tokens (the turn machine's order).
+void StepEffectsAndTokens(CPlayground& board, float dt);
+
+// Some token of the board is removing or vanishing.
+bool AnyTokenLeaving(const CPlayground& board);
 
 // Replaces the token at (x, y) by a new idle token of kind, fully faded in,
 // with power (set without its burst). Null when the cell does not exist.
