@@ -423,6 +423,107 @@ public:
     // --- end token life, effects, powers, combos ---
 
     // --- turn, end of turn, level end (owned by board3) ---
+    // The pointer as the board reads it each frame: the screen position and
+    // the edge states of the two buttons (0 up, 1 just pressed, 2 held, 3 just
+    // released).
+    struct BoardPointer {
+        int x = 0;
+        int y = 0;
+        int left = 0;
+        int right = 0;
+    };
+    // What the turn machine and the level end need from the game around the
+    // board: the pointer, the tutorial player, text effects and the particle
+    // layers, the level-end layers of the controls manager, the strings'
+    // placeholders and the current profile. Each default is the neutral
+    // answer: no input, no tutorial running or started, no text effect left,
+    // no layer shown, no profile.
+    class ITurnServices {
+    public:
+        virtual ~ITurnServices() = default;
+        virtual BoardPointer ReadPointer() { return {}; }
+        virtual bool StartTutorial(int /*id*/, bool /*force*/) { return false; }
+        virtual void StopTutorial(bool /*hideNow*/) {}
+        virtual void SetTutorialPointer(float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/) {}
+        // The script position of the tutorial player, -1 when none runs.
+        virtual int GetTutorialPosition() { return -1; }
+        // True while the running step is a scripted swap; its two cells.
+        virtual bool GetTutorialSwap(BoardPos* /*a*/, BoardPos* /*b*/) { return false; }
+        virtual void AddTextEffect(int /*type*/, float /*x*/, float /*y*/, int /*stringIndex*/, int /*font*/,
+                                   float /*scale*/, float /*hold*/, uint32_t /*colour*/) {}
+        virtual bool HasTextEffect(int /*type*/) { return false; }
+        virtual void ClearTextEffects() {}
+        // Particles, ribbon tails and text effects advance by the frame.
+        virtual void UpdateParticles(float /*dt*/, double /*totalTime*/) {}
+        // Shows a layer once; its index, or -1 when it is not there.
+        virtual int ShowLayer(const wchar_t* /*layerId*/) { return -1; }
+        virtual void SetControlValue(int /*layerIndex*/, const wchar_t* /*controlId*/, int /*what*/, int /*a*/,
+                                     int /*b*/) {}
+        // Entry dest := entry src with placeholder {%n} replaced by text.
+        virtual void SetStringParam(int /*dest*/, int /*src*/, int /*n*/, const std::wstring& /*text*/) {}
+        virtual struct UserProfile* GetCurrentProfile() { return nullptr; }
+        virtual void SaveUsers() {}
+    };
+    static void SetTurnServices(ITurnServices* services);  // nullptr restores the defaults
+    static ITurnServices& TurnServices();
+
+    // Text effect types, fonts and layer values the level's banners use.
+    static constexpr int TEXTFX_POP = 2;
+    static constexpr int TEXTFX_BANNER_ICON = 5;
+    static constexpr int TEXTFX_BANNER = 6;
+    static constexpr int CTRLVAL_NUMSTARS = 28;
+    static constexpr int CTRLVAL_LEVELSCORES = 29;
+    static constexpr int CTRLVAL_LEVEL = 34;
+    static constexpr float HINT_DELAY = 3.0f;
+
+    void Update(float dt);
+    void CountMove();
+    void CancelSelection();
+    void ResetHint();
+    void CheckFirstSightTutorials();
+    bool AreTasksComplete() const;
+    // The bonus steps the won phase starts with.
+    int GetWonBonusCount() const;
+    void ShowLevelEnd(int result);
+    bool FindRandomPlainToken(int* outX, int* outY, bool plainOnly);
+
+private:
+    void UpdateViewFit(float dt);
+    void UpdateClocks(float dt, const BoardPointer& pointer);
+    void UpdateHover(const BoardPointer& pointer);
+    void StepIntro(float dt, const BoardPointer& pointer);
+    void StepInput(float dt, bool consumed, const BoardPointer& pointer);
+    void StepInputIdle(float dt, const BoardPointer& pointer);
+    void StepInputSelected(bool consumed, const BoardPointer& pointer);
+    void StepSwapDone();
+    void StepBooster(const BoardPointer& pointer);
+    void StepSettle(bool ready);
+    void StepConveyors(float dt);
+    void StepCountdowns();
+    void StepBlockers();
+    void StepReshuffle();
+    void StepMorph();
+    void StepWaitMorphs();
+    void StepWon();
+    void StepFailed();
+    bool TutorialRefuses(BoardPos cell);
+    void TakePress(BoardPos cell);
+    bool IsSwapPartner(BoardPos cell) const;
+    void EndMove(bool raiseMultiplier);
+    void EndLevel(int result, int state);
+    void PlayCascadeSound();
+    void CopyBoardWithTokenCopies();
+    void DeleteCopyTokens();
+    void SetGoalText();
+    bool IsTimeUp() const { return bTimed && fTimeLeft <= 0.0f; }
+    int MovesLeft() const { return iMoveLimit - iMovesUsed; }
+    static bool IsShuffleKind(int kind);
+
+    // The pointer's board point of this frame (the press point is taken from it).
+    float fPointerWorldX = 0.0f;
+    float fPointerWorldY = 0.0f;
+
+public:
     // --- end turn, end of turn, level end ---
 
     // --- drawing (owned by media) ---
