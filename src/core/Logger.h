@@ -66,11 +66,12 @@ struct LogTimeOfDay {
 using LogClockHook = LogTimeOfDay (*)();
 void SetLogClockHook(LogClockHook hook);
 
-// Quit request of a critical LogError ("post the quit message with exit code
-// -3"). The framework's message loop calls TakeQuitRequest at every look at
-// its queue; true means a quit was posted since the last call (the request is
-// consumed) and *exitCode receives its code. The code is not the program's
-// exit code: that stays the framework's.
+// The program's "post the quit message": a critical LogError posts -3; Alt+F4,
+// the window's destruction and the exit dialog post 0. The framework's message
+// loop calls TakeQuitRequest at every look at its queue; true means a quit was
+// posted since the last call (the request is consumed) and *exitCode receives
+// the code of the latest post. The code is not the program's exit code: that
+// stays the framework's.
 void PostQuitRequest(int exitCode);
 bool IsQuitRequestPending();
 bool TakeQuitRequest(int* exitCode = nullptr);

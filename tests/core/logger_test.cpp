@@ -145,6 +145,20 @@ TEST_F(LoggerTest, UnwritableLogLosesTheRecordSilently) {
     EXPECT_TRUE(TakeQuitRequest());
 }
 
+TEST_F(LoggerTest, LogPathThatDoesNotFitIsNotCut) {
+    // A user folder of 252 characters: "<folder>error.log" needs 261 with its terminator.
+    std::string folder = user.Path();
+    folder += std::string(252 - folder.size() - 1, 'u') + "/";
+    ASSERT_EQ(folder.size(), 252u);
+    std::filesystem::create_directories(folder);
+    const std::wstring saved = g_szUserFolder;
+    const std::wstring wide(folder.begin(), folder.end());
+    std::wmemcpy(g_szUserFolder, wide.c_str(), wide.size() + 1);
+    LogError(-2, "f.cpp", 1, L"nowhere to go");
+    std::wmemcpy(g_szUserFolder, saved.c_str(), saved.size() + 1);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
 TEST(ReplaceAllTest, ReplacesEveryOccurrence) {
     struct Case {
         const wchar_t* text;
