@@ -7,6 +7,7 @@ CEventManager::~CEventManager() {
 }
 
 bool CEventManager::Register(IEventListener* listener, const HashedString& eventType) {
+    if (!listener) return false;
     for (int i = 0; i < m_listeners.GetSize(); ++i)
         if (m_listeners[i] == listener && m_types[i]->hash == eventType.hash) return false;
     auto* typeCopy = new HashedString(eventType.c_str());

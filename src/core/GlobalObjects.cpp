@@ -2,6 +2,8 @@
 // that their order of construction (and reverse order of destruction) is the
 // one the program relies on: the event type and event names, the control
 // property and control kind names, the event manager, the random generator.
+// All of them are constant-initialised, so they are ready before any dynamic
+// initialiser of another translation unit runs.
 
 #include "core/ControlNames.h"
 #include "core/EventManager.h"
@@ -40,5 +42,5 @@ constinit HashedString g_ControlTypeNames[CONTROL_TYPE_NAME_COUNT] = {
     L"PowerupSelector", L"TasksList",   L"PictureList", L"CharacterBand",
 };
 
-CEventManager g_EventManager;
-CRandomGenerator g_Random;
+constinit CEventManager g_EventManager;
+constinit CRandomGenerator g_Random;
