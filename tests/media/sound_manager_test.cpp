@@ -106,6 +106,41 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The CRC of an Ogg page (polynomial 0x04C11DB7, no reflection), computed
+// with the checksum field zeroed.
+uint32_t OggCrc(const uint8_t* data, size_t n) {
+    uint32_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= static_cast<uint32_t>(data[i]) << 24;
+        for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// Offsets of the pages of an Ogg stream.
+std::vector<size_t> OggPages(const std::vector<uint8_t>& ogg) {
+    std::vector<size_t> pages;
+    for (size_t at = 0; at + 27 <= ogg.size();) {
+        if (std::memcmp(&ogg[at], "OggS", 4) != 0) break;
+        pages.push_back(at);
+        size_t body = 0;
+        for (int k = 0; k < ogg[at + 26]; ++k) body += ogg[at + 27 + k];
+        at += 27 + ogg[at + 26] + body;
+    }
+    return pages;
+}
+
+// Gives the last page a new granule position (the stream's length) with a valid CRC.
+std::vector<uint8_t> WithLength(std::vector<uint8_t> ogg, uint64_t samples) {
+    const std::vector<size_t> pages = OggPages(ogg);
+    const size_t at = pages.back();
+    for (int k = 0; k < 8; ++k) ogg[at + 6 + k] = static_cast<uint8_t>(samples >> (8 * k));
+    for (int k = 0; k < 4; ++k) ogg[at + 22 + k] = 0;
+    const uint32_t crc = OggCrc(&ogg[at], ogg.size() - at);
+    for (int k = 0; k < 4; ++k) ogg[at + 22 + k] = static_cast<uint8_t>(crc >> (8 * k));
+    return ogg;
+}
+
 std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
@@ -640,6 +675,17 @@ TEST_F(SoundTest, LoadOggFileDecodesWholeFilesAndRefusesOthers) {
     WriteBytes(user_.File("noise.ogg"), std::vector<uint8_t>(4096, 0x5A));
     std::vector<uint8_t> ogg = EncodeOgg(1, 22050, 22050);
     WriteBytes(user_.File("cut.ogg"), std::vector<uint8_t>(ogg.begin(), ogg.begin() + 60));
+    WriteBytes(user_.File("three.ogg"), EncodeOgg(3, 22050, 1000));
+    // A stream whose last page claims 2^40 samples: refused before anything is allocated for it.
+    std::vector<uint8_t> holed = EncodeOgg(1, 22050, 441000);
+    WriteBytes(user_.File("endless.ogg"), WithLength(holed, 1ull << 40));
+    // A page lost in the middle: the decoder reports a hole and goes on after it.
+    const std::vector<size_t> pages = OggPages(holed);
+    ASSERT_GE(pages.size(), 6u);  // two header pages, then audio pages with one between others
+    const size_t lost = pages.size() - 2;
+    holed.erase(holed.begin() + static_cast<std::ptrdiff_t>(pages[lost]),
+                holed.begin() + static_cast<std::ptrdiff_t>(pages[lost + 1]));
+    WriteBytes(user_.File("holed.ogg"), holed);
 
     struct Case {
         const char* file;
@@ -653,6 +699,8 @@ TEST_F(SoundTest, LoadOggFileDecodesWholeFilesAndRefusesOthers) {
         {"stereo.ogg", OGG_LOADED, 4000, 2, 4, 44100},
         {"noise.ogg", OGG_NOT_VORBIS, 0, 0, 0, 0},
         {"cut.ogg", OGG_NOT_VORBIS, 0, 0, 0, 0},
+        {"three.ogg", OGG_NOT_VORBIS, 0, 0, 0, 0},
+        {"endless.ogg", OGG_NO_MEMORY, 0, 0, 0, 0},
         {"missing.ogg", OGG_CANNOT_OPEN, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -671,6 +719,18 @@ TEST_F(SoundTest, LoadOggFileDecodesWholeFilesAndRefusesOthers) {
         EXPECT_EQ(format.blockAlign, c.blockAlign) << c.file;
         EXPECT_EQ(format.avgBytesPerSec, c.rate * c.blockAlign) << c.file;
     }
+
+    std::vector<uint8_t> samples;
+    size_t bytes = 0;
+    plat::AudioFormat format;
+    EXPECT_EQ(LoadOggFile(user_.WideFile(L"holed.ogg").c_str(), samples, bytes, format), OGG_LOADED);
+    // More than the samples before the hole, as the granule position of the
+    // page before the damaged one counts them.
+    const size_t previous = pages[lost - 1];
+    uint64_t before = 0;
+    for (int k = 0; k < 8; ++k) before |= static_cast<uint64_t>(holed[previous + 6 + k]) << (8 * k);
+    EXPECT_GT(bytes, 2 * before + 2 * 1000) << "the samples after the hole are decoded too";
+    EXPECT_LE(bytes, 882000u);
 }
 
 // Writes Data/Sounds/sounds.sfp with these entries (each a short Ogg, or the
