@@ -160,7 +160,8 @@ public:
     // the renderer alone (its fast path); the others share calls.
     void DrawScreenQuads(const Texture* texture, const ScreenQuad* quads, int count);
 
-    // The back buffer as ARGB pixels (after drawing, before or after Present).
+    // What the renderer drew, as ARGB pixels: the back buffer (letterboxed
+    // onto the window when the window's size differs).
     bool ReadPixels(Image& out) const;
 
     void SetDrawCallObserver(DrawCallObserver observer);

@@ -48,8 +48,8 @@ void SpriteBatch::Draw(const Texture* texture, const SourceRect* source, const V
 void SpriteBatch::Flush() {
     if (queue_.empty()) return;
     const Matrix wvp = device_.WorldViewProjection();
-    std::vector<ScreenQuad> run;
-    run.reserve(queue_.size());
+    std::vector<ScreenQuad>& run = run_;
+    run.clear();
     const Texture* runTexture = nullptr;
     for (const Sprite& s : queue_) {
         if (!run.empty() && s.texture != runTexture) {
@@ -74,6 +74,7 @@ void SpriteBatch::Flush() {
         run.push_back(q);
     }
     if (!run.empty()) device_.DrawScreenQuads(runTexture, run.data(), static_cast<int>(run.size()));
+    run.clear();
     queue_.clear();
 }
 

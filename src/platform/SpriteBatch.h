@@ -7,6 +7,7 @@
 // starts at every texture change.
 
 #include "platform/Math2D.h"
+#include "platform/RenderDevice.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,7 @@ private:
     bool transformIsIdentity_ = true;
     bool begun_ = false;
     std::vector<Sprite> queue_;
+    std::vector<ScreenQuad> run_; // reused by every flush
 };
 
 } // namespace plat
