@@ -93,8 +93,25 @@ RenderDevice::~RenderDevice() {
     impl_->textures.clear();
     if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
     if (impl_->surface) SDL_FreeSurface(impl_->surface);
-    if (impl_->window) impl_->window->SetClientMapping(1.0f, 1.0f, 0.0f, 0.0f);
+    if (impl_->window) {
+        impl_->window->SetClientMapping(1.0f, 1.0f, 0.0f, 0.0f);
+        impl_->window->impl()->device = nullptr;
+    }
 }
+
+namespace detail {
+void ReleaseDeviceWindow(RenderDevice* device) {
+    RenderDevice::Impl& d = *device->impl();
+    for (Texture* t : d.textures) {
+        if (t->native() && t->native()->texture) SDL_DestroyTexture(t->native()->texture);
+        if (t->native()) t->native()->texture = nullptr;
+    }
+    if (d.renderer) SDL_DestroyRenderer(d.renderer);
+    d.renderer = nullptr;
+    d.window = nullptr;
+    d.lost = true;
+}
+} // namespace detail
 
 std::unique_ptr<RenderDevice> RenderDevice::Create(Window& window, const DeviceParams& params, std::string* error) {
     if (!window.IsOpen()) {
@@ -103,6 +120,10 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(Window& window, const DeviceP
     }
     if (params.backBufferWidth <= 0 || params.backBufferHeight <= 0) {
         if (error) *error = "back-buffer size must be positive";
+        return nullptr;
+    }
+    if (window.impl()->device) {
+        if (error) *error = "the window already has a device";
         return nullptr;
     }
     std::unique_ptr<RenderDevice> device(new RenderDevice());
@@ -117,6 +138,7 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(Window& window, const DeviceP
         return nullptr;
     }
     FillCaps(d.renderer, d.caps);
+    window.impl()->device = device.get();
     detail::RegisterDevice(device.get());
     if (!device->Reset(params)) {
         if (error) *error = "cannot apply the device settings";
@@ -161,7 +183,7 @@ bool RenderDevice::IsLost() const { return impl_->lost; }
 
 bool RenderDevice::Reset(const DeviceParams& params) {
     Impl& d = *impl_;
-    if (params.backBufferWidth <= 0 || params.backBufferHeight <= 0) return false;
+    if (!d.renderer || params.backBufferWidth <= 0 || params.backBufferHeight <= 0) return false;
     if (d.surface) {
         // Headless: the surface is the back buffer; a new size needs a new one.
         if (params.backBufferWidth != d.surface->w || params.backBufferHeight != d.surface->h) {

@@ -24,6 +24,8 @@ struct Window::Impl {
     float scaleY = 1.0f;
     float offsetX = 0.0f;
     float offsetY = 0.0f;
+    // The device drawing into this window; told when the window goes first.
+    RenderDevice* device = nullptr;
 };
 
 struct Texture::Native {
@@ -54,6 +56,9 @@ void UnregisterWindow(Window* window);
 void RegisterDevice(RenderDevice* device);
 void UnregisterDevice(RenderDevice* device);
 void MarkAllDevicesLost();
+// The window under a device is being destroyed: the device lets go of its
+// renderer (which SDL ties to the window) and stays lost from then on.
+void ReleaseDeviceWindow(RenderDevice* device);
 
 std::string Utf8FromWide(const std::wstring& text);
 

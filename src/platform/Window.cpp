@@ -125,6 +125,8 @@ bool Window::Create(const std::wstring& title, int clientWidth, int clientHeight
 
 void Window::Destroy() {
     if (!impl_->window) return;
+    if (impl_->device) detail::ReleaseDeviceWindow(impl_->device);
+    impl_->device = nullptr;
     detail::UnregisterWindow(this);
     SDL_DestroyWindow(impl_->window);
     impl_->window = nullptr;

@@ -2,6 +2,7 @@
 // window and a render device on it exist without a display.
 
 #include "platform/Capabilities.h"
+#include "platform/Cursor.h"
 #include "platform/Input.h"
 #include "platform/RenderDevice.h"
 #include "platform/SpriteBatch.h"
@@ -130,4 +131,57 @@ TEST(Capabilities, RuntimeVersionAndProbeReportTheRenderer) {
     ASSERT_TRUE(ProbeCapabilities(caps));
     EXPECT_GE(caps.maxTextureWidth, 1024);
     EXPECT_GE(caps.maxTextureHeight, 1024);
+}
+
+TEST(Window, DeviceOutlivingItsWindowStaysLostAndSafe) {
+    auto window = std::make_unique<Window>();
+    ASSERT_TRUE(window->Create(L"t", 64, 64));
+    DeviceParams params;
+    params.backBufferWidth = 64;
+    params.backBufferHeight = 64;
+    auto device = RenderDevice::Create(*window, params);
+    ASSERT_TRUE(device);
+    EXPECT_FALSE(RenderDevice::Create(*window, params)) << "one device per window";
+    Image img;
+    img.width = img.height = 2;
+    img.pixels.assign(4, 0xFFFFFFFF);
+    auto tex = Texture::FromImage(*device, img);
+    ASSERT_TRUE(tex);
+    window.reset(); // the window goes first
+    EXPECT_TRUE(device->IsLost());
+    EXPECT_FALSE(device->Present());
+    EXPECT_FALSE(device->Reset(params)) << "nothing to reset onto";
+    device->Clear(0xFF000000);
+    SpriteBatch batch(*device);
+    batch.Begin();
+    const Vector3 pos{1, 1, 0};
+    batch.Draw(tex.get(), nullptr, nullptr, &pos, 0xFFFFFFFF);
+    batch.End();
+    Image frame;
+    EXPECT_FALSE(device->ReadPixels(frame));
+    device.reset();
+    EXPECT_EQ(tex->Device(), nullptr);
+}
+
+TEST(Window, CursorShapesSwitchOverTheWindow) {
+    Window window;
+    ASSERT_TRUE(window.Create(L"t", 64, 64));
+    CursorImage img;
+    img.width = img.height = 8;
+    img.pixels.assign(64, 0xFFFF8800);
+    auto custom = Cursor::FromImage(img);
+    auto arrow = Cursor::SystemArrow();
+    ASSERT_TRUE(custom && arrow);
+    SetCursor(custom.get());
+    EXPECT_EQ(CurrentCursor(), custom.get());
+    SetCursor(arrow.get());
+    EXPECT_EQ(CurrentCursor(), arrow.get());
+    ShowCursor(false);
+    EXPECT_FALSE(IsCursorShown());
+    ShowCursor(true);
+    ClipCursorToWindow(&window, true);
+    EXPECT_TRUE(IsCursorClipped());
+    ClipCursorToWindow(&window, false);
+    EXPECT_FALSE(IsCursorClipped());
+    SetCursor(nullptr);
 }
