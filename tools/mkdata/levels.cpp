@@ -171,13 +171,13 @@ private:
     int m_portalSplit = -1;
 };
 
-// Star scores a good player reaches: a move is worth a few hundred points on
-// average, more with cascades and powers; timed levels give about one move
-// per two and a half seconds.
+// Star scores a good player reaches: a move is worth several hundred points
+// on average, more with cascades, powers and the bonus of a won level; timed
+// levels give about one move per two and a half seconds.
 void SetStars(LevelBuilder& b, int chapter) {
     const int moves = b.d.timeLimit > 0 ? b.d.timeLimit * 2 / 5 : b.d.moveLimit;
-    const uint32_t perMove = 260 + 15 * chapter;
-    b.Stars(perMove * moves, perMove * moves * 2, perMove * moves * 3);
+    const uint32_t perMove = 350 + 10 * chapter;
+    b.Stars(perMove * moves, perMove * moves * 2, perMove * moves * 7 / 2);
 }
 
 // The first chapter: one new idea per level.
@@ -376,7 +376,7 @@ LevelBuilder LaterLevel(int i, int& powerTaskTurn) {
     const int colours = std::min(6, 4 + (chapter >= 2) + (chapter >= 5 && pos % 3 == 0));
     const int iw = 7 + pick(3);
     const int ih = 7 + pick(3);
-    int moves = 30 - chapter - pick(5);
+    int moves = 32 - chapter - pick(5);
     LevelBuilder b(iw, ih, colours, moves);
 
     // Board shape: plain, cut corners, a middle hole pair, or a barrier row.
@@ -408,7 +408,7 @@ LevelBuilder LaterLevel(int i, int& powerTaskTurn) {
         for (int x = b.X0() + 1; x < b.X1(); x += 2) b.At(x, b.CY()).barrier = 1;
     }
 
-    const int scale = 100 + 12 * chapter;  // goal size in percent
+    const int scale = 100 + 8 * chapter;  // goal size in percent
     auto goal = [&](int base) { return static_cast<uint32_t>(base * scale / 100); };
     auto randomInner = [&](int margin) {
         for (int tries = 0; tries < 50; ++tries) {
