@@ -4,10 +4,24 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace plat {
+
+namespace {
+long long Stamp(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return 0;
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+SingleInstanceLock& ProcessLock() {
+    static SingleInstanceLock lock;
+    return lock;
+}
+} // namespace
 
 std::string DefaultInstanceLockPath() { return UserFolder() + "ZobboNights.lock"; }
 
@@ -30,7 +44,24 @@ bool SingleInstanceLock::Acquire(const std::string& path) {
         return false;
     }
     fd_ = fd;
+    seenStamp_ = Stamp(fd);
     return true;
+}
+
+bool SingleInstanceLock::RaiseRequested() {
+    if (fd_ < 0) return false;
+    const long long stamp = Stamp(fd_);
+    if (stamp == seenStamp_) return false;
+    seenStamp_ = stamp;
+    return true;
+}
+
+bool RequestRaise(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::futimens(fd, nullptr) == 0;
+    ::close(fd);
+    return ok;
 }
 
 void SingleInstanceLock::Release() {
@@ -41,11 +72,16 @@ void SingleInstanceLock::Release() {
 }
 
 bool CheckSingleInstance() {
-    static SingleInstanceLock lock;
-    if (lock.Acquire(DefaultInstanceLockPath())) return true;
+    SingleInstanceLock& lock = ProcessLock();
+    const std::string path = DefaultInstanceLockPath();
+    if (lock.Acquire(path)) return true;
     // Only a lock held elsewhere means another copy runs; a folder or file
     // that cannot be made never stops the game from starting.
-    return !lock.HeldByAnother();
+    if (!lock.HeldByAnother()) return true;
+    RequestRaise(path);
+    return false;
 }
+
+bool TakeRaiseRequest() { return ProcessLock().RaiseRequested(); }
 
 } // namespace plat

@@ -27,15 +27,27 @@ public:
     // (rather than the file being impossible to open).
     bool HeldByAnother() const { return heldByAnother_; }
     void Release();
+    // True once for each raise request a later start sent since the last
+    // call (see RequestRaise); false while the lock is not held.
+    bool RaiseRequested();
 
 private:
     int fd_ = -1;
     bool heldByAnother_ = false;
+    long long seenStamp_ = 0;
 };
+
+// Asks the holder of the lock at path to bring its window to the front, by
+// touching the lock file; false when the file cannot be touched.
+bool RequestRaise(const std::string& path);
 
 // The process-wide check of the start-up: takes the default lock and keeps it
 // until the process ends. True when this is the only instance (also when the
-// lock file cannot be made: a start is never refused for that).
+// lock file cannot be made: a start is never refused for that); false when
+// another instance runs, which is then asked to raise its window.
 bool CheckSingleInstance();
+// For the running instance's main loop: true once after each later start was
+// refused, so the window can be brought to the front.
+bool TakeRaiseRequest();
 
 } // namespace plat

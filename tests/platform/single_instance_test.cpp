@@ -89,3 +89,22 @@ TEST_F(SingleInstanceTest, DefaultLockSitsInTheUserFolder) {
     else
         unsetenv("XDG_DATA_HOME");
 }
+
+TEST_F(SingleInstanceTest, RefusedStartAsksTheHolderToRaiseItsWindowOnce) {
+    SingleInstanceLock first;
+    ASSERT_TRUE(first.Acquire(path));
+    EXPECT_FALSE(first.RaiseRequested()) << "no request yet";
+    usleep(2000); // a later time stamp than the lock's own
+    const pid_t pid = fork();
+    if (pid == 0) {
+        SingleInstanceLock second;
+        const bool refused = !second.Acquire(path) && second.HeldByAnother();
+        _exit(refused && RequestRaise(path) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(first.RaiseRequested());
+    EXPECT_FALSE(first.RaiseRequested()) << "each request is taken once";
+    EXPECT_FALSE(RequestRaise(dir + "missing.lock"));
+}
