@@ -432,8 +432,24 @@ bool IsAxisAlignedUniform(const ScreenQuad& q) {
            c[0].color == c[2].color && c[0].color == c[3].color;
 }
 
-void AppendQuad(RenderDevice::Impl& d, const ScreenQuad& q) {
+// The software renderer truncates rectangle edges, while a dot is covered
+// when its centre lies inside the quad. Shifting an axis-aligned quad so its
+// top-left edge sits on the first covered dot makes both agree, and keeps its
+// size (so a 1:1 sprite stays a plain copy rather than a stretch).
+SDL_FPoint AlignToDots(const SDL_FPoint& topLeft) {
+    constexpr float kSlack = 1e-4f;
+    return SDL_FPoint{std::ceil(topLeft.x - 0.5f - kSlack) - topLeft.x,
+                      std::ceil(topLeft.y - 0.5f - kSlack) - topLeft.y};
+}
+
+void AppendQuad(RenderDevice::Impl& d, const ScreenQuad& q, bool alignToDots = false) {
     const int base = static_cast<int>(d.vertices.size());
+    SDL_FPoint shift{0.0f, 0.0f};
+    if (alignToDots) {
+        const SDL_FPoint a = ToOutput(d, q.corner[0].x, q.corner[0].y);
+        const SDL_FPoint b = ToOutput(d, q.corner[3].x, q.corner[3].y);
+        shift = AlignToDots(SDL_FPoint{std::min(a.x, b.x), std::min(a.y, b.y)});
+    }
     // Corners go round the quad (top-left, top-right, bottom-right,
     // bottom-left) and the two triangles share the first corner: the only
     // arrangement SDL's software renderer recognises as a rectangle (others
@@ -443,6 +459,8 @@ void AppendQuad(RenderDevice::Impl& d, const ScreenQuad& q) {
         const ScreenVertex& v = q.corner[k];
         SDL_Vertex sv;
         sv.position = ToOutput(d, v.x, v.y);
+        sv.position.x += shift.x;
+        sv.position.y += shift.y;
         sv.color = ToSdlColor(v.color);
         sv.tex_coord = SDL_FPoint{v.u, v.v};
         d.vertices.push_back(sv);
@@ -476,6 +494,9 @@ void FillRectangle(RenderDevice::Impl& d, const ScreenQuad& q) {
     const SDL_FPoint a = ToOutput(d, q.corner[0].x, q.corner[0].y);
     const SDL_FPoint b = ToOutput(d, q.corner[3].x, q.corner[3].y);
     SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    const SDL_FPoint shift = AlignToDots(SDL_FPoint{r.x, r.y});
+    r.x += shift.x;
+    r.y += shift.y;
     const SDL_Color c = ToSdlColor(q.corner[0].color);
     SDL_SetRenderDrawColor(d.renderer, c.r, c.g, c.b, c.a);
     SDL_SetRenderDrawBlendMode(d.renderer, ToSdlBlend(d.blend));
@@ -509,7 +530,7 @@ void RenderDevice::DrawScreenQuads(const Texture* texture, const ScreenQuad* qua
                 FillRectangle(d, quads[i]);
                 continue;
             }
-            AppendQuad(d, quads[i]);
+            AppendQuad(d, quads[i], true);
             SubmitPending(d, texture, sdlTexture, 1, true);
         } else {
             AppendQuad(d, quads[i]);

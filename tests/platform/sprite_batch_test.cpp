@@ -251,3 +251,27 @@ TEST_F(SpriteBatchTest, SavedFrameIsAReadablePng) {
     ExpectRgb(back.pixels[9 * 64 + 9], 0x33, 0x66, 0xCC);
     std::remove(path.c_str());
 }
+
+TEST_F(SpriteBatchTest, FractionalPositionsCoverTheDotsWhoseCentresTheyContain) {
+    // A 4-unit sprite at world x covers screen x - 0.5 .. x + 3.5 (the
+    // projection's half-dot offset), so the dots whose centres lie inside.
+    struct Case {
+        float x;
+        int first; // first covered dot; four dots are covered
+    };
+    const Case cases[] = {{10.0f, 10}, {10.25f, 10}, {10.5f, 10}, {10.75f, 11}, {11.0f, 11}, {9.6f, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        for (bool tinted : {false, true}) {
+            screen.Device().Clear(0xFF000000);
+            SpriteBatch batch(screen.Device());
+            batch.Begin();
+            DrawAt(batch, white.get(), c.x, 2.0f, tinted ? 0xFFFF0000 : 0xFFFFFFFF);
+            batch.End();
+            EXPECT_EQ(Channel(screen.Pixel(c.first - 1, 3), 16), 0);
+            EXPECT_EQ(Channel(screen.Pixel(c.first, 3), 16), 255);
+            EXPECT_EQ(Channel(screen.Pixel(c.first + 3, 3), 16), 255);
+            EXPECT_EQ(Channel(screen.Pixel(c.first + 4, 3), 16), 0);
+        }
+    }
+}
