@@ -334,8 +334,9 @@ void PaintBelt(cairo_t* cr, bool curve, int frame) {
             cairo_arc(cr, 0, kCell, 35 - offset, -kPi / 2, 0);
         }
     };
+    // drawn additively over the tiles: light colours brighten, dark ones vanish
     bandPath(0);
-    cairo_set_source_rgba(cr, 0.12, 0.13, 0.2, 0.85);
+    cairo_set_source_rgba(cr, 0.30, 0.40, 0.70, 0.35);
     cairo_set_line_width(cr, 46);
     cairo_stroke(cr);
     for (int side = -1; side <= 1; side += 2) {
@@ -376,7 +377,7 @@ void PaintBelt(cairo_t* cr, bool curve, int frame) {
 
 void PaintSwirl(cairo_t* cr, Rgb c, bool second) {
     const double cx = 34, cy = 34;
-    Glow(cr, cx, cy, 30, c, second ? 0.25 : 0.5);
+    Glow(cr, cx, cy, 32, c, second ? 0.45 : 0.9);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     for (int arm = 0; arm < 3; ++arm) {
         cairo_new_path(cr);
@@ -388,8 +389,8 @@ void PaintSwirl(cairo_t* cr, Rgb c, bool second) {
             if (i == 0) cairo_move_to(cr, x, y);
             else cairo_line_to(cr, x, y);
         }
-        Source(cr, Lighter(c, second ? 0.6 : 0.3), 0.9);
-        cairo_set_line_width(cr, second ? 2.5 : 4.5);
+        Source(cr, Lighter(c, second ? 0.7 : 0.4), 1.0);
+        cairo_set_line_width(cr, second ? 3.0 : 5.5);
         cairo_stroke(cr);
     }
     Glow(cr, cx, cy, 9, {1, 1, 1}, 0.8);
@@ -642,7 +643,7 @@ bool BuildTiles(const Context& ctx) {
     }
     // 8 tiles: 0 and 4 checkerboard, 1-3 layers, 5 booster target
     {
-        const Rgb dark = FromHex(0x2B2F5C), light = FromHex(0x3A4275);
+        const Rgb dark = FromHex(0x272B56), light = FromHex(0x3D4682);
         std::vector<int> frames;
         frames.push_back(CellFrame(s, [&](cairo_t* cr) { PaintTile(cr, dark, 0.78, 0, false); }));
         for (int l = 1; l <= 3; ++l)
@@ -1079,21 +1080,20 @@ bool BuildHud(const Context& ctx) {
     {
         // task icons by task kind: colours 0-5 as their tokens, the rest as a generic goal mark
         std::vector<int> frames;
-        for (int k = 0; k < 50; ++k) {
-            if (k < 6)
-                frames.push_back(s.AddPictureFrame(48, 48, -24, -24, [=](cairo_t* cr) {
-                    PaintGem(cr, kTokenShapes[k], FromHex(kTokenColours[k]), 24, 24, 19);
-                }));
-            else
-                frames.push_back(s.AddPictureFrame(48, 48, -24, -24, [](cairo_t* cr) {
-                    ShapePath(cr, Shape::Star, 24, 24, 19);
-                    cairo_set_source_rgb(cr, 1, 0.8, 0.3);
-                    cairo_fill_preserve(cr);
-                    cairo_set_source_rgba(cr, 0.4, 0.2, 0, 1);
-                    cairo_set_line_width(cr, 2);
-                    cairo_stroke(cr);
-                }));
-        }
+        for (int k = 0; k < 6; ++k)
+            frames.push_back(s.AddPictureFrame(48, 48, -24, -24, [=](cairo_t* cr) {
+                PaintGem(cr, kTokenShapes[k], FromHex(kTokenColours[k]), 24, 24, 19);
+            }));
+        const int goal = s.AddModule(48, 48, [](cairo_t* cr) {
+            ShapePath(cr, Shape::Star, 24, 24, 19);
+            cairo_set_source_rgb(cr, 1, 0.8, 0.3);
+            cairo_fill_preserve(cr);
+            cairo_set_source_rgba(cr, 0.4, 0.2, 0, 1);
+            cairo_set_line_width(cr, 2);
+            cairo_stroke(cr);
+        });
+        const int goalModule = s.AddFrameModule(goal, -24, -24);
+        for (int k = 6; k < 50; ++k) frames.push_back(s.AddFrame({goalModule}, {-24, -24, 48, 48}));
         AddHudAnim(s, 8, "TASK_ICONS", frames);
     }
     AddHudAnim(s, 9, "LAYER_FIGURE", {s.AddPictureFrame(48, 48, -24, -24, [](cairo_t* cr) {
