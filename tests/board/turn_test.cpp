@@ -1,0 +1,253 @@
+// The turn machine: pointer input (press, the eight drag sectors, the drag
+// threshold, clicks), scripted tutorial swaps, a swap that goes back, a swap
+// that scores, and a settle with cascades.
+
+#include "board/BoardEffect.h"
+#include "board/Playground.h"
+#include "core/RandomGenerator.h"
+#include "core/TickBank.h"
+#include "media/SoundIndices.h"
+#include "support/BoardTestUtil.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+class ScriptedServices : public CPlayground::ITurnServices {
+public:
+    CPlayground::BoardPointer ReadPointer() override { return pointer; }
+    bool GetTutorialSwap(BoardPos* a, BoardPos* b) override {
+        if (!swapStep) return false;
+        *a = swapA;
+        *b = swapB;
+        return true;
+    }
+    int GetTutorialPosition() override { return swapStep ? 10 : -1; }
+    CPlayground::BoardPointer pointer;
+    bool swapStep = false;
+    BoardPos swapA, swapB;
+};
+
+class FrequencyRecorder : public boardtest::SoundRecorder {
+public:
+    void SetFrequency(int index, float factor) override {
+        if (index == SND_CASCADE) frequencies.push_back(factor);
+    }
+    std::vector<float> frequencies;
+};
+
+// A 9 by 9 inner area whose tokens follow (x + 2y) mod 4: no run and no
+// token next to an equal one in its row.
+class TurnTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetBoardSound(&sound);
+        CPlayground::SetTurnServices(&services);
+        g_Random.Seed(42);
+        SRand15(9);
+        board = std::make_unique<CPlayground>();
+        LevelDescription level = boardtest::PlainLevel(11, 11, 4, true);
+        level.tasks.push_back({0, 999, 0, 1});  // a goal that keeps the level running
+        ASSERT_TRUE(boardtest::LoadFixture(*board, level));
+        for (int y = 1; y <= 9; ++y)
+            for (int x = 1; x <= 9; ++x) boardtest::Put(*board, x, y, (x + 2 * y) % 4);
+        board->iBoardState = BOARD_INPUT;
+        board->iSubState = 0;
+        board->fHintDelay = 1000.0f;
+        board->iMultiplier = 1;
+        Frame(0);  // the view fit places the camera
+    }
+    void TearDown() override {
+        CPlayground::SetTurnServices(nullptr);
+        SetBoardSound(nullptr);
+    }
+
+    void AimWorld(float wx, float wy) {
+        plat::Vector2 s{};
+        board->boardCamera.WorldToScreen(&s, wx, wy);
+        services.pointer.x = static_cast<int>(std::lround(s.x));
+        services.pointer.y = static_cast<int>(std::lround(s.y));
+    }
+    void AimCell(BoardPos c) { AimWorld(CELL_SIZE * c.x + CELL_HALF, CELL_SIZE * c.y + CELL_HALF); }
+    void Frame(int left) {
+        services.pointer.left = left;
+        g_TickBank.Update(kDt);
+        board->Update(kDt);
+    }
+    void Press(BoardPos c) {
+        AimCell(c);
+        Frame(1);
+    }
+    // Frames until the board waits for input again; false at the cap.
+    bool RunToInput() {
+        return boardtest::RunUntil(
+                   [&] { return board->iBoardState == BOARD_INPUT && board->iSubState == 0; },
+                   [&] { Frame(0); }, 3000) >= 0 ||
+               (ADD_FAILURE() << "stuck in state " << board->iBoardState << " sub " << board->iSubState << " phase "
+                              << board->iSettlePhase << " effects " << board->effects.GetSize(),
+                false);
+    }
+
+    TempFolder folder;
+    FrequencyRecorder sound;
+    ScriptedServices services;
+    std::unique_ptr<CPlayground> board;
+};
+
+TEST_F(TurnTest, DragIntoEachOfTheEightSectorsTargetsThatNeighbour) {
+    const BoardPos pressed{5, 5};
+    const int dirs[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
+    for (const auto& d : dirs) {
+        SCOPED_TRACE(testing::Message() << "direction " << d[0] << ", " << d[1]);
+        board->iSubState = 0;
+        Press(pressed);
+        ASSERT_EQ(board->iSubState, 1);
+        EXPECT_EQ(board->pressed, pressed);
+        AimWorld(CELL_SIZE * pressed.x + CELL_HALF + 40.0f * d[0], CELL_SIZE * pressed.y + CELL_HALF + 40.0f * d[1]);
+        Frame(2);
+        ASSERT_EQ(board->iSubState, 5);
+        EXPECT_EQ(board->target, (BoardPos{pressed.x + d[0], pressed.y + d[1]}));
+    }
+}
+
+TEST_F(TurnTest, ShortDragChoosesNothingUntilItPassesThirtyFiveUnits) {
+    const float y = CELL_SIZE * 5 + CELL_HALF;
+    AimWorld(CELL_SIZE * 5 + 60.0f, y);
+    Frame(1);
+    ASSERT_EQ(board->iSubState, 1);
+    AimWorld(CELL_SIZE * 5 + 90.0f, y);  // over the next cell, 30 units away
+    Frame(2);
+    EXPECT_EQ(board->iSubState, 1);
+    AimWorld(CELL_SIZE * 5 + 98.0f, y);  // 38 units
+    Frame(2);
+    EXPECT_EQ(board->iSubState, 5);
+    EXPECT_EQ(board->target, (BoardPos{6, 5}));
+}
+
+TEST_F(TurnTest, ClicksSelectDeselectMoveTheSelectionAndPickANeighbour) {
+    struct Step {
+        BoardPos cell;
+        int subState;   // after the press
+        BoardPos pressed;
+    };
+    const Step steps[] = {
+        {{3, 3}, 1, {3, 3}},  // select
+        {{3, 3}, 0, {3, 3}},  // the same cell again: deselect
+        {{3, 3}, 1, {3, 3}},
+        {{7, 7}, 1, {7, 7}},  // a distant cell moves the selection
+        {{8, 7}, 5, {7, 7}},  // a neighbour of another kind: swap requested
+    };
+    for (const Step& s : steps) {
+        Press(s.cell);
+        EXPECT_EQ(board->iSubState, s.subState);
+        EXPECT_EQ(board->pressed, s.pressed);
+        Frame(0);
+        if (board->iSubState == 5) break;
+    }
+    EXPECT_EQ(board->target, (BoardPos{8, 7}));
+}
+
+TEST_F(TurnTest, NeighbourOfTheSameKindOnlyMovesTheSelection) {
+    boardtest::Put(*board, 4, 3, board->GetToken(3, 3)->iKind);
+    Press({3, 3});
+    Frame(0);
+    Press({4, 3});
+    EXPECT_EQ(board->iSubState, 1);
+    EXPECT_EQ(board->pressed, (BoardPos{4, 3}));
+}
+
+TEST_F(TurnTest, ScriptedSwapAcceptsOnlyItsTwoCells) {
+    services.swapStep = true;
+    services.swapA = {4, 4};
+    services.swapB = {4, 5};
+    Press({6, 6});
+    EXPECT_EQ(board->iSubState, 0) << "a cell outside the scripted swap is refused";
+    Frame(0);
+    Press({4, 4});
+    ASSERT_EQ(board->iSubState, 1);
+    Frame(0);
+    Press({5, 4});
+    EXPECT_EQ(board->iSubState, 1) << "the wrong partner is refused";
+    Frame(0);
+    Press({4, 5});
+    EXPECT_EQ(board->iSubState, 5);
+}
+
+TEST_F(TurnTest, SwapWithoutRunGoesBackAndCostsNoMove) {
+    BoardToken* a = board->GetToken(4, 4);
+    BoardToken* b = board->GetToken(5, 4);
+    Press({4, 4});
+    Frame(0);
+    Press({5, 4});
+    ASSERT_TRUE(RunToInput());
+    EXPECT_EQ(board->GetToken(4, 4), a);
+    EXPECT_EQ(board->GetToken(5, 4), b);
+    EXPECT_EQ(board->iMovesUsed, 0);
+    EXPECT_EQ(board->iMultiplier, 1);
+    EXPECT_EQ(board->iScore, 0u);
+    EXPECT_EQ(boardtest::CheckOwnership(*board), "");
+}
+
+TEST_F(TurnTest, SwapWithRunScoresCountsAMoveAndSettles) {
+    boardtest::Put(*board, 5, 4, 2);  // (5, 4) and (6, 4) of kind 2; (4, 5) of kind 2 below (4, 4)
+    Press({4, 5});
+    AimCell({4, 4});
+    Frame(2);
+    ASSERT_EQ(board->iSubState, 5);
+    ASSERT_TRUE(RunToInput());
+    EXPECT_EQ(board->iMovesUsed, 1);
+    EXPECT_GE(board->iScore, 150u);
+    EXPECT_EQ(board->iMultiplier, 1) << "the end of the turn puts the multiplier back";
+    ASSERT_FALSE(sound.frequencies.empty());
+    EXPECT_FLOAT_EQ(sound.frequencies[0], 1.0f) << "the swap's run plays at frequency 1";
+    EXPECT_EQ(boardtest::CheckOwnership(*board), "");
+    EXPECT_EQ(board->ResolveMatches(), 0) << "no run is left on the settled board";
+}
+
+TEST_F(TurnTest, SettleResolvesACascadeWithRisingPitch) {
+    // A run in row 7; when it goes, column 3 drops kind 1 onto (3, 7) and
+    // (3, 6) above the kind 1 at (3, 8): a second run.
+    for (int x = 3; x <= 5; ++x) boardtest::Put(*board, x, 7, 0);
+    boardtest::Put(*board, 3, 5, 1);
+    boardtest::Put(*board, 3, 6, 1);
+    boardtest::Put(*board, 3, 8, 1);
+    board->iBoardState = BOARD_SETTLE;
+    board->iSettlePhase = 0;
+    ASSERT_TRUE(RunToInput());
+    ASSERT_GE(sound.frequencies.size(), 2u);
+    EXPECT_FLOAT_EQ(sound.frequencies[0], 1.0f);
+    EXPECT_NEAR(sound.frequencies[1], 1.1f, 1e-5);
+    EXPECT_EQ(board->iMultiplier, 1);
+    EXPECT_EQ(board->iMovesUsed, 0) << "cascades count no move";
+    EXPECT_EQ(boardtest::CheckOwnership(*board), "");
+}
+
+TEST_F(TurnTest, RightButtonRemovesTheHoveredTokenWithoutAMove) {
+    AimCell({6, 6});
+    services.pointer.right = 1;
+    Frame(0);
+    services.pointer.right = 0;
+    EXPECT_EQ(board->iBoardState, BOARD_SETTLE);
+    ASSERT_TRUE(RunToInput());
+    EXPECT_EQ(board->iMovesUsed, 0);
+}
+
+TEST_F(TurnTest, CancelSelectionOnlyLeavesTheSelectedState) {
+    Press({3, 3});
+    ASSERT_EQ(board->iSubState, 1);
+    board->CancelSelection();
+    EXPECT_EQ(board->iSubState, 0);
+    board->iBoardState = BOARD_SETTLE;
+    board->iSubState = 1;
+    board->CancelSelection();
+    EXPECT_EQ(board->iSubState, 1);
+}
+
+} // namespace
