@@ -115,9 +115,9 @@ TEST_F(LoggerTest, FormatMismatchLogsTheFormatText) {
 }
 
 TEST_F(LoggerTest, DirectWritersAddTimeAndTabOnly) {
-    AppendErrorLogA("SHGetFolderPath failed with %d\n", 5);
+    AppendErrorLogA("documents folder query failed with %d\n", 5);
     AppendErrorLogW(L"%s and %d", L"wide", 6);
-    EXPECT_EQ(Log(), "07:08:09\tSHGetFolderPath failed with 5\r\n07:08:09\twide and 6");
+    EXPECT_EQ(Log(), "07:08:09\tdocuments folder query failed with 5\r\n07:08:09\twide and 6");
 }
 
 TEST_F(LoggerTest, RecordBeforeTheUserFolderIsKnownGoesToTheCurrentDirectory) {
