@@ -1,0 +1,152 @@
+#include "game/Application.h"
+
+#include "board/Playground.h"
+#include "core/EventParam.h"
+#include "core/GameEvent.h"
+#include "game/GameFrame.h"
+#include "game/UserProfile.h"
+#include "media/SoundIndices.h"
+#include "media/SoundManager.h"
+
+#include <algorithm>
+
+int32_t g_iGameState = GS_SPLASHES;
+
+namespace {
+
+ApplicationHook g_LoadUsersHook = nullptr;
+ApplicationEventHook g_ControlsEventHook = nullptr;
+
+constexpr float kVirtualHeight = 768.0f;
+
+} // namespace
+
+void SetLoadUsersHook(ApplicationHook hook) { g_LoadUsersHook = hook; }
+void RunLoadUsersHook(CApplication* app) {
+    if (g_LoadUsersHook) g_LoadUsersHook(app);
+}
+void SetControlsEventHook(ApplicationEventHook hook) { g_ControlsEventHook = hook; }
+
+CApplication::CApplication() {
+    for (LevelSummary& s : m_LevelSummaries) s.count = 0;
+    m_Camera.SetBounds(g_rcVirtualScreen, true, CAMLIMIT_HEIGHT, kVirtualHeight, kVirtualHeight);
+    m_Camera.StopMove();
+    m_Camera.Setup(g_rcLayout, static_cast<int32_t>(kVirtualHeight), g_vVirtualCenter.x, g_vVirtualCenter.y, 1.0f);
+}
+
+CApplication::~CApplication() {
+    for (int i = 0; i < m_Profiles.GetSize(); ++i) delete m_Profiles[i];
+    m_Profiles.RemoveAll();
+    m_pCurrentProfile = nullptr;
+}
+
+LevelSummary* CApplication::GetLevelSummary(int level) {
+    if (level < 0 || level >= SUMMARY_LEVEL_COUNT) return nullptr;
+    return &m_LevelSummaries[level];
+}
+
+void CApplication::UpdateCamera(float elapsed) {
+    m_Camera.SetViewport(g_rcLayout);
+    m_Camera.Update(elapsed, false, 0.0f, 0.0f, 0.0f);
+}
+
+bool CApplication::HandleEvent(CGameEvent* event) {
+    if (!event) return false;
+    if (event->type == EVTTYPE_CONTROLS) {
+        if (g_ControlsEventHook) g_ControlsEventHook(this, event);
+        return false;
+    }
+    if (event->type == EVTTYPE_GAMESTATE) {
+        const auto state = static_cast<GameState>(event->GetParam(L"newGameState")->GetInt());
+        const int arg1 = event->GetParam(L"arg1")->GetInt();
+        const int arg2 = event->GetParam(L"arg2")->GetInt();
+        if (event->name == GAMESTATE_CHANGE) {
+            SetGameState(state, arg1, arg2);
+        } else if (event->name == GAMESTATE_CHANGE_TRANSITION) {
+            BeginGameStateTransition(state, arg1, arg2, event->GetParam(L"transitionType")->GetInt());
+        }
+    }
+    return false;
+}
+
+CApplication* GetApplication() {
+    static CApplication application;
+    return &application;
+}
+
+void SetGameState(GameState state, int arg1, int arg2) {
+    GameFrameHooks& h = GetGameFrameHooks();
+    const int32_t old = g_iGameState;
+    if (h.particlesReset) h.particlesReset();
+    if (h.stopTutorialNow) h.stopTutorialNow();
+
+    switch (old) {
+    case GS_MAINMENU:
+        g_pSoundManager->StopGroup("sounds", true, true);
+        if (h.backRelease) h.backRelease();
+        if (h.closeAllLayers) h.closeAllLayers(true);
+        break;
+    case GS_LEVEL:
+        if (state != GS_LEVEL) {
+            g_pSoundManager->StopGroup("sounds", true, true);
+            g_pSoundManager->StopGroup("music", true, true);
+        }
+        g_Playground.FreeBoards();
+        if (h.backRelease) h.backRelease();
+        break;
+    case GS_MAP:
+        g_pSoundManager->StopGroup("sounds", true, true);
+        if (h.mapRelease) h.mapRelease();
+        break;
+    default: break;
+    }
+
+    g_iGameState = state;
+
+    switch (state) {
+    case GS_SPLASHES:
+    case GS_DEVSPLASH:
+        if (h.backEnterState) h.backEnterState(state, 0);
+        g_iLoadingStage = 0;
+        break;
+    case GS_LOADING:
+        if (h.backEnterState) h.backEnterState(state, 0);
+        break;
+    case GS_MAINMENU:
+        if (h.closeAllLayers) h.closeAllLayers(true);
+        if (old != GS_MAP) {
+            g_pSoundManager->StopGroup("sounds", true, true);
+            g_pSoundManager->StopGroup("music", true, true);
+            if (!g_pSoundManager->IsPlaying(SND_MENU_MUSIC)) g_pSoundManager->Play(SND_MENU_MUSIC, 1);
+        }
+        if (h.backEnterState) h.backEnterState(state, 0);
+        if (h.closeAllLayers) h.closeAllLayers(true);
+        break;
+    case GS_LEVEL:
+        if (old != GS_LEVEL) {
+            g_pSoundManager->StopGroup("sounds", true, true);
+            g_pSoundManager->StopGroup("music", true, true);
+        }
+        if (h.closeAllLayers) h.closeAllLayers(true);
+        if (h.backEnterState) h.backEnterState(state, arg1);
+        if (FAILED(g_Playground.LoadLevel(arg1))) {
+            auto* e = new CGameEvent(EVTTYPE_GAMESTATE, GAMESTATE_CHANGE, 0.0);
+            e->AddParam(L"newGameState", GS_MAP);
+            g_EventManager.Post(e);
+        } else if (!g_pSoundManager->IsPlaying(SND_LEVEL_MUSIC)) {
+            g_pSoundManager->Play(SND_LEVEL_MUSIC, 1);
+        }
+        break;
+    case GS_MAP: {
+        const int progress = h.currentProgress ? h.currentProgress() : 0;
+        const int page = std::clamp(progress / 80, 0, 1);
+        const int chapter = std::clamp(progress / 20, 0, 7);
+        if (h.mapLoad) h.mapLoad(page, chapter, progress);
+        if (old != GS_MAINMENU) g_pSoundManager->Play(SND_MENU_MUSIC, 1);
+        if (h.updateProfileTotals) h.updateProfileTotals();
+        break;
+    }
+    default: break;
+    }
+    (void)arg2;
+}

@@ -1,0 +1,175 @@
+#pragma once
+// The game's callbacks for the framework (frame move, frame render, the
+// device callbacks, mouse, keyboard, window messages) and the per-frame state
+// every screen reads: the mouse and its button edge states, the layout
+// rectangle and screen centre, the sprite batch, the blend switches and the
+// black fade of game-state transitions.
+
+#include "core/HResult.h"
+#include "core/Utils.h"
+#include "framework/Framework.h"
+#include "platform/Math2D.h"
+
+#include <cstdint>
+
+namespace plat {
+class RenderDevice;
+class SpriteBatch;
+} // namespace plat
+
+class SpriteCollection;
+enum GameState : int32_t;
+
+// Mouse (client coordinates in device units) and its edge states:
+// 0 up, 1 pressed this frame, 2 held, 3 released this frame.
+extern int g_iMouseX, g_iMouseY;
+extern int32_t g_iPrevMouseX, g_iPrevMouseY;
+extern float g_fMouseDeltaX, g_fMouseDeltaY;
+extern uint8_t g_bLeftDown, g_bRightDown;
+extern int32_t g_iLeftState, g_iRightState;
+extern uint8_t g_bMouseOutside;
+extern uint8_t g_bQuitRequested;
+
+extern FloatRect g_rcLayout;
+extern plat::Vector2 g_vScreenCenter;
+extern plat::SpriteBatch* g_pSprite;
+extern plat::Matrix g_mIdentity;
+extern plat::Matrix g_mProjection;
+
+// 0 waiting for the loading screen, 1 loading steps, 2 done, 3 change requested.
+extern int32_t g_iLoadingStage;
+extern float g_fLoadingProgress;  // 0..5
+
+extern uint8_t g_bTransitionActive;
+struct GameStateTransitionRecord {
+    int32_t target = 0;
+    int32_t arg1 = 0;
+    int32_t arg2 = 0;
+    int32_t phase = 0;  // 0 darkening, 1 brightening
+    float progress = 0.0f;
+};
+extern GameStateTransitionRecord GameStateTransition;
+
+inline constexpr float MAX_FRAME_TIME = 0.04f;
+inline constexpr float LOADING_COUNTER_RATE = 10.0f;
+inline constexpr float LOADING_COUNTER_END = 5.0f;
+inline constexpr float TRANSITION_SPEED = 3.0f;
+inline constexpr uint32_t PAUSE_DIM_COLOR = 0x99000000u;
+inline constexpr uint32_t VERSION_TEXT_COLOR = 0xAAFFFFFFu;
+inline constexpr uint32_t VERSION_TEXT_FLAGS = 9;
+inline constexpr uint32_t PAUSE_TEXT_FLAGS = 0x12;
+inline constexpr int VERSION_HOT_CORNER = 30;
+
+// Font indices in the order the loading step fills them.
+enum GameFont : int32_t {
+    FONT_XL_V1 = 0,
+    FONT_L_V1 = 1,
+    FONT_L_V2 = 2,
+    FONT_M_V1 = 3,
+    FONT_M_V2 = 4,
+    FONT_S_V1 = 5,
+    FONT_S_V2 = 6,
+};
+
+// One of the six managers that own device resources, in callback order:
+// controls, fonts, particles, background screens, board, map.
+struct DeviceObjectHooks {
+    HRESULT (*create)(plat::RenderDevice* device) = nullptr;
+    HRESULT (*reset)(plat::RenderDevice* device) = nullptr;
+    void (*lost)() = nullptr;
+    void (*destroy)() = nullptr;
+};
+inline constexpr int DEVICE_OBJECT_COUNT = 6;
+enum DeviceObjectSlot : int32_t {
+    DEVOBJ_CONTROLS = 0,
+    DEVOBJ_FONTS = 1,
+    DEVOBJ_PARTICLES = 2,
+    DEVOBJ_BACK = 3,
+    DEVOBJ_BOARD = 4,
+    DEVOBJ_MAP = 5,
+};
+
+// Where the screens and managers of later work plug into the frame. A hook
+// that is not installed is skipped; the queries say what is true without the
+// subsystem (no loading screen to wait for, no font to draw with).
+struct GameFrameHooks {
+    // Frame move, in the order they run.
+    void (*updateTutorial)(float dt) = nullptr;
+    void (*controlsSetScreenCenter)(float x, float y) = nullptr;
+    void (*controlsUpdate)(float dt) = nullptr;
+    void (*backUpdate)(float dt) = nullptr;
+    void (*particlesUpdate)(float dt) = nullptr;
+    void (*boardUpdate)(float dt) = nullptr;  // installed: the board
+    void (*mapUpdate)(float dt) = nullptr;
+    void (*editorUpdate)(float dt) = nullptr;
+
+    // Loading.
+    bool (*backIsLoadingShown)() = nullptr;     // not installed: nothing to wait for
+    float (*backGetLoadingFade)() = nullptr;    // not installed: 1
+    SpriteCollection* (*loadingSprites)() = nullptr;
+    void (*drawSlicedBar)(SpriteCollection* sprites, int anim, float x, float y, float w, float h,
+                          uint32_t colour) = nullptr;
+    // Step 1: fonts, particles and the interface; returns the interface load's result.
+    HRESULT (*loadFontsParticlesInterface)() = nullptr;
+    void (*loadLevelSummary)() = nullptr;       // step 2: read, else build
+
+    // Frame render.
+    void (*backRender)(plat::RenderDevice* device) = nullptr;
+    void (*boardRender)(plat::RenderDevice* device) = nullptr;  // installed: the board
+    void (*mapRender)(plat::RenderDevice* device) = nullptr;
+    void (*editorRender)(plat::RenderDevice* device) = nullptr;
+    void (*controlsRender)(plat::RenderDevice* device) = nullptr;
+    void (*renderTutorial)(plat::RenderDevice* device) = nullptr;
+    bool (*fontExists)(int font) = nullptr;
+    void (*drawString)(plat::RenderDevice* device, int font, int stringIndex, float x, float y, uint32_t flags,
+                       uint32_t colour) = nullptr;
+
+    // Input.
+    void (*controlsOnKeyDown)(int key) = nullptr;
+    void (*controlsOnChar)(wchar_t c) = nullptr;
+
+    // Start-up, game states and the options screen.
+    void (*resetTutorial)() = nullptr;       // no tutorial runs; its camera = the application camera
+    void (*particlesReset)() = nullptr;
+    void (*stopTutorialNow)() = nullptr;
+    void (*backEnterState)(GameState state, int arg1) = nullptr;
+    void (*backRelease)() = nullptr;
+    void (*mapRelease)() = nullptr;
+    void (*mapLoad)(int page, int chapter, int progress) = nullptr;
+    int (*currentProgress)() = nullptr;      // not installed: 0
+    void (*updateProfileTotals)() = nullptr;
+    void (*closeAllLayers)(bool immediately) = nullptr;
+    // The options screen's fullscreen check box follows the mode.
+    void (*showFullscreenChecked)(bool fullscreen) = nullptr;
+
+    DeviceObjectHooks deviceObjects[DEVICE_OBJECT_COUNT];
+};
+GameFrameHooks& GetGameFrameHooks();
+// Back to the hooks of a fresh start (the board's installed).
+void ResetGameFrameHooks();
+
+// Framework callbacks.
+bool OnCheckDevice(const DeviceCaps& caps, SurfaceFormat adapterFormat, SurfaceFormat backBufferFormat,
+                   bool windowed);
+bool OnAdjustDeviceSettings(DXUTDeviceSettings* settings, const DeviceCaps& caps);
+HRESULT OnCreateDevice(plat::RenderDevice* device, const BackBufferDesc& backBuffer);
+HRESULT OnResetDevice(plat::RenderDevice* device, const BackBufferDesc& backBuffer);
+void OnLostDevice();
+void OnDestroyDevice();
+void OnFrameMove(plat::RenderDevice* device, double time, float elapsed);
+void OnFrameRender(plat::RenderDevice* device, double time, float elapsed);
+void OnMouse(bool left, bool right, bool middle, bool extra1, bool extra2, int wheelDelta, int x, int y);
+void OnKeyboard(int key, bool keyDown, bool altDown);
+long OnWindowMessage(const plat::WindowMessage& message, bool* noFurtherProcessing);
+void OnFullscreenToggled(bool fullscreen);
+
+// Helpers.
+void SetBlendAdditive(plat::RenderDevice* device);
+void SetBlendNormal(plat::RenderDevice* device);
+void UpdateLayout(bool fullscreen);
+void UpdateMouseButtons();
+// The screen projection for a back buffer: one unit per dot, y down.
+plat::Matrix BuildScreenProjection(float width, float height);
+void BeginGameStateTransition(GameState state, int arg1, int arg2, int transitionType);
+void UpdateGameStateTransition(float elapsed);
+void RenderTransitionFade(plat::RenderDevice* device);

@@ -1,0 +1,3 @@
+#include "game/Startup.h"
+
+int main() { return WinMain(); }
