@@ -78,6 +78,8 @@ void FillCaps(SDL_Renderer* renderer, Capabilities& caps) {
     caps.maxTextureHeight = info.max_texture_height > 0 ? info.max_texture_height : detail::kSoftwareMaxTextureSide;
 }
 
+void ApplyClip(const RenderDevice::Impl& d);
+
 } // namespace
 
 RenderDevice::RenderDevice() : impl_(std::make_unique<Impl>()) {}
@@ -253,6 +255,7 @@ bool RenderDevice::Reset(const DeviceParams& params) {
         d.lost = false;
     }
     d.inScene = false;
+    ApplyClip(d);
     return true;
 }
 
