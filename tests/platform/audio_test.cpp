@@ -46,7 +46,9 @@ protected:
         auto pcm = Tone(samples);
         std::unique_ptr<plat::AudioBuffer> buffer;
         EXPECT_EQ(device_->CreateBuffer(MonoFormat(44100), pcm.size() * 2, buffer), plat::kAudioOk);
-        if (buffer) EXPECT_EQ(buffer->Write(pcm.data(), pcm.size() * 2), plat::kAudioOk);
+        if (buffer) {
+            EXPECT_EQ(buffer->Write(pcm.data(), pcm.size() * 2), plat::kAudioOk);
+        }
         return buffer;
     }
 
