@@ -45,6 +45,33 @@ public:
     LevelSummary* GetLevelSummary(int level);
 
     // --- profiles (owned by the player-data work) ---
+    // A new profile, appended and made current; its name hash, or 0 (and
+    // nothing done) for a null name.
+    uint32_t CreateUser(const wchar_t* name);
+    // Deletes profile index (0..n-1; anything else does nothing). Deleting the
+    // current profile leaves no current profile; the callers choose the next.
+    void DeleteUser(int index);
+    // The first profile whose stored name hash is the hash of name, or null.
+    UserProfile* FindUser(const wchar_t* name);
+    // The position of the first profile with the same name hash, or -1.
+    int GetUserIndex(const UserProfile* profile) const;
+    int GetUserCount() const { return m_Profiles.GetSize(); }
+    // The profile at index, or null outside the list.
+    UserProfile* GetUser(int index);
+    // Makes a profile of the list current; null, or one not in the list, clears it.
+    void SetCurrentProfile(UserProfile* profile);
+    // users.dat in the per-user folder, through the one safe save: E_FAIL
+    // leaves the old file and the list as they were.
+    HRESULT SaveUsers();
+    // Replaces the list from users.dat. A missing or refused file returns
+    // E_FAIL and keeps the profiles in memory; a refused file is kept aside
+    // as users.dat.bad.
+    HRESULT LoadUsers();
+    // The 160 summaries from the level files, then summary.lev; the number
+    // of level files read.
+    int BuildLevelSummary();
+    // summary.lev over the summaries; false when it is missing or refused.
+    bool LoadLevelSummary();
     // --- end profiles ---
 
     GrowableArray<UserProfile*> m_Profiles;
