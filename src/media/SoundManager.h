@@ -70,7 +70,8 @@ public:
     void Update(float elapsed);
     void Release();
 
-    // The device Init opens; tests put a recording device here.
+    // The device Init opens; tests put a recording device here. Null
+    // restores the default output device.
     void SetDeviceFactory(AudioDeviceFactory factory);
 
     bool IsInitialised() const { return m_bInitialised; }
