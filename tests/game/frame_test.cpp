@@ -4,6 +4,8 @@
 #include "core/GameEvent.h"
 #include "core/Logger.h"
 #include "framework/Desktop.h"
+#include "framework/ScreenQuad.h"
+#include "platform/Texture.h"
 #include "game/Application.h"
 #include "game/Startup.h"
 #include "platform/Input.h"
@@ -326,6 +328,76 @@ TEST_F(FrameTest, DeviceCallbacksFanOutInOrderAndStopAtTheFirstFailure) {
     EXPECT_NE(g_pSprite, nullptr);
     OnLostDevice();
     EXPECT_EQ(g_pSprite, nullptr);
+}
+
+std::vector<std::string> g_drawn;
+
+TEST_F(FrameTest, RenderDrawsEachStateThenTheOverlaysInOrder) {
+    GameFrameHooks& h = GetGameFrameHooks();
+    h.backRender = [](plat::RenderDevice*) { g_drawn.push_back("back"); };
+    h.boardRender = [](plat::RenderDevice*) { g_drawn.push_back("board"); };
+    h.mapRender = [](plat::RenderDevice*) { g_drawn.push_back("map"); };
+    h.editorRender = [](plat::RenderDevice*) { g_drawn.push_back("editor"); };
+    h.controlsRender = [](plat::RenderDevice*) { g_drawn.push_back("controls"); };
+    h.renderTutorial = [](plat::RenderDevice*) { g_drawn.push_back("tutorial"); };
+    h.fontExists = [](int font) { return font == FONT_XL_V1; };
+    h.drawString = [](plat::RenderDevice*, int font, int index, float, float, uint32_t flags, uint32_t) {
+        g_drawn.push_back("text " + std::to_string(font) + " " + std::to_string(index) + " " + std::to_string(flags));
+    };
+    BackBufferDesc bb{64, 64, SurfaceFormat::X8R8G8B8};
+    ASSERT_EQ(OnResetDevice(device.get(), bb), S_OK);
+    const struct {
+        GameState state;
+        int mouseX;
+        std::vector<std::string> want;
+    } cases[] = {
+        {GS_SPLASHES, 0, {"back", "controls", "tutorial"}},
+        {GS_MAINMENU, 30, {"back", "text 6 82 9", "controls", "tutorial"}},
+        {GS_MAINMENU, 31, {"back", "controls", "tutorial"}},
+        {GS_LEVEL, 0, {"back", "board", "controls", "tutorial"}},
+        {GS_MAP, 0, {"map", "controls", "tutorial"}},
+        {GS_EDITOR, 0, {"editor", "controls", "tutorial"}},
+    };
+    for (const auto& c : cases) {
+        g_drawn.clear();
+        g_iGameState = c.state;
+        g_iMouseX = c.mouseX;
+        g_iMouseY = 0;
+        OnFrameRender(device.get(), 0.0, 0.02f);
+        EXPECT_EQ(g_drawn, c.want) << c.state << " " << c.mouseX;
+    }
+    // Paused after loading: the dimmed screen and string 39 come last.
+    g_iGameState = GS_MAP;
+    g_bPauseWhenInactive = 1;
+    DXUTPauseCounters(true, false);
+    g_drawn.clear();
+    OnFrameRender(device.get(), 0.0, 0.02f);
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"map", "controls", "tutorial", "text 0 39 18"}));
+    g_bPauseWhenInactive = 0;
+    g_drawn.clear();
+    OnFrameRender(device.get(), 0.0, 0.02f);
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"map", "controls", "tutorial"}));
+    DXUTPauseCounters(false, false);
+    OnLostDevice();
+}
+
+TEST(FadeQuad, AlphaIsClampedToOneAndZero) {
+    auto device = plat::RenderDevice::CreateHeadless(8, 8);
+    ASSERT_TRUE(device);
+    const struct {
+        float alpha;
+        uint32_t want;
+    } cases[] = {{2.0f, 0xFF000000u}, {-1.0f, 0xFFFFFFFFu}, {std::nanf(""), 0xFFFFFFFFu}};
+    for (const auto& c : cases) {
+        device->SetTransform(plat::TransformKind::Projection, BuildScreenProjection(8, 8));
+        device->Clear(0xFFFFFFFFu);
+        device->BeginScene();
+        DrawFadeQuad(device.get(), 0, 0, 8, 8, c.alpha);
+        device->EndScene();
+        plat::Image image;
+        ASSERT_TRUE(device->ReadPixels(image));
+        EXPECT_EQ(image.pixels[4 * 8 + 4], c.want) << c.alpha;
+    }
 }
 
 } // namespace
