@@ -34,6 +34,13 @@ struct AlDeviceHandle {
     int frequency = 0;
     bool stereoAngles = false;
 
+    // AL calls act on the current context; keep ours current when another
+    // device was opened meanwhile.
+    bool MakeCurrent() const {
+        if (!context) return false;
+        return alcGetCurrentContext() == context || alcMakeContextCurrent(context);
+    }
+
     ~AlDeviceHandle() {
         if (context) {
             if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
@@ -52,7 +59,7 @@ struct AlSamples {
     bool filled = false;
 
     ~AlSamples() {
-        if (name) alDeleteBuffers(1, &name);
+        if (name && handle->MakeCurrent()) alDeleteBuffers(1, &name);
     }
 };
 
@@ -67,12 +74,14 @@ public:
         : samples_(std::move(samples)), source_(source) {}
 
     ~AlBuffer() override {
+        if (!samples_->handle->MakeCurrent()) return;
         alSourceStop(source_);
         alSourcei(source_, AL_BUFFER, 0);
         alDeleteSources(1, &source_);
     }
 
     int Write(const void* data, size_t bytes) override {
+        if (!samples_->handle->MakeCurrent()) return kAudioFailed;
         // An AL buffer attached to a source cannot be refilled.
         if (samples_->filled || !data || bytes != samples_->bytes) return kAudioBadArgument;
         alGetError();
@@ -86,6 +95,7 @@ public:
     }
 
     int SetVolume(int32_t volume) override {
+        if (!samples_->handle->MakeCurrent()) return kAudioFailed;
         if (volume < kAudioVolumeSilent || volume > kAudioVolumeFull) return kAudioBadArgument;
         alGetError();
         alSourcef(source_, AL_GAIN, AudioVolumeToGain(volume));
@@ -95,6 +105,7 @@ public:
     }
 
     int SetPan(int32_t pan) override {
+        if (!samples_->handle->MakeCurrent()) return kAudioFailed;
         if (pan < kAudioPanLeft || pan > kAudioPanRight) return kAudioBadArgument;
         // Quieter side over louder side = tan(t); t = pi/4 is the centre.
         const double ratio = std::pow(10.0, -std::abs(pan) / 2000.0);
@@ -117,6 +128,7 @@ public:
     }
 
     int SetFrequency(uint32_t hz) override {
+        if (!samples_->handle->MakeCurrent()) return kAudioFailed;
         if (hz < kAudioFrequencyMin || hz > kAudioFrequencyMax) return kAudioBadArgument;
         alGetError();
         alSourcef(source_, AL_PITCH,
@@ -127,6 +139,7 @@ public:
     }
 
     int Play(bool loop) override {
+        if (!samples_->handle->MakeCurrent()) return kAudioFailed;
         if (!samples_->filled) return kAudioFailed;
         alGetError();
         alSourcei(source_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
@@ -135,6 +148,7 @@ public:
     }
 
     int Stop() override {
+        if (!samples_->handle->MakeCurrent()) return kAudioFailed;
         alGetError();
         // Pausing keeps the position, as a stopped buffer must.
         if (State() == AL_PLAYING) alSourcePause(source_);
@@ -142,6 +156,7 @@ public:
     }
 
     int SetPosition(uint32_t byteOffset) override {
+        if (!samples_->handle->MakeCurrent()) return kAudioFailed;
         if (byteOffset > samples_->bytes || byteOffset > static_cast<uint32_t>(INT_MAX)) return kAudioBadArgument;
         if (!samples_->filled) return byteOffset == 0 ? kAudioOk : kAudioFailed;
         alGetError();
@@ -150,7 +165,7 @@ public:
     }
 
     uint32_t GetStatus() override {
-        if (State() != AL_PLAYING) return 0;
+        if (!samples_->handle->MakeCurrent() || State() != AL_PLAYING) return 0;
         ALint looping = AL_FALSE;
         alGetSourcei(source_, AL_LOOPING, &looping);
         return kAudioStatusPlaying | (looping ? kAudioStatusLooping : 0);
@@ -202,7 +217,7 @@ public:
 
     int CreateBuffer(const AudioFormat& f, size_t bytes, std::unique_ptr<AudioBuffer>& out) override {
         out.reset();
-        if (!handle_->context) return kAudioFailed;
+        if (!handle_->MakeCurrent()) return kAudioFailed;
         if (f.formatTag != kAudioFormatPcm || f.channels < 1 || f.channels > 2 ||
             (f.bitsPerSample != 8 && f.bitsPerSample != 16) ||
             f.blockAlign != f.channels * f.bitsPerSample / 8 || f.samplesPerSec < kAudioFrequencyMin ||
@@ -226,6 +241,7 @@ public:
         out.reset();
         auto* source = dynamic_cast<AlBuffer*>(&original);
         if (!source || !source->Samples()->filled || source->Samples()->handle != handle_) return kAudioBadArgument;
+        if (!handle_->MakeCurrent()) return kAudioFailed;
         int hr = NewSource(source->Samples(), out);
         if (hr < 0) return hr;
         out->SetVolume(source->Volume());

@@ -102,6 +102,28 @@ TEST_F(AudioDeviceTest, DuplicatePlaysOnItsOwnOverTheSameSamples) {
     EXPECT_EQ(copy->GetStatus(), 0u);
 }
 
+TEST_F(AudioDeviceTest, BuffersKeepWorkingWhenAnotherDeviceOpens) {
+    auto buffer = MakeBuffer(2205);
+    ASSERT_TRUE(buffer);
+    int result = 0;
+    auto second = plat::OpenDefaultAudioDevice(&result);
+    if (!second) {
+        GTEST_SKIP() << "a second OpenAL device could not be opened (result " << result << ")";
+    }
+    ASSERT_EQ(second->SetOutputFormat(2, 22050, 16), plat::kAudioOk);
+    std::unique_ptr<plat::AudioBuffer> other;
+    const std::vector<int16_t> pcm = Tone(441);
+    ASSERT_EQ(second->CreateBuffer(MonoFormat(22050), pcm.size() * 2, other), plat::kAudioOk);
+    ASSERT_EQ(other->Write(pcm.data(), pcm.size() * 2), plat::kAudioOk);
+    // The first device's buffer still plays to its end on its own device.
+    ASSERT_EQ(buffer->Play(false), plat::kAudioOk);
+    EXPECT_NE(buffer->GetStatus() & plat::kAudioStatusPlaying, 0u);
+    EXPECT_EQ(other->GetStatus(), 0u);
+    EXPECT_TRUE(WaitUntilStopped(*buffer, 3000));
+    std::unique_ptr<plat::AudioBuffer> crossed;
+    EXPECT_LT(second->DuplicateBuffer(*buffer, crossed), 0) << "a duplicate belongs to its own device";
+}
+
 TEST_F(AudioDeviceTest, SettingsOutsideTheirRangesAreRefused) {
     auto buffer = MakeBuffer(441);
     ASSERT_TRUE(buffer);
