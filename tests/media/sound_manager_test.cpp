@@ -454,6 +454,28 @@ TEST_F(SoundTest, ManagerScenarios) {
              s.m.Stop(0, false, false);
              EXPECT_EQ(s.Buffer(0).volume, 0);
          }},
+        {"a stop without rewind keeps the position, so the next play resumes there",
+         {{1}},
+         [](Scene& s) {
+             s.m.Play(0);
+             s.m.Stop(0, false, false);
+             s.m.Play(0);
+             const std::vector<std::string> expected = {"b0 play 0", "b0 stop 0", "b0 volume 0", "b0 play 0"};
+             EXPECT_EQ(s.TakeCalls(), expected);
+         }},
+        {"release stops every buffer and leaves sound off",
+         {{2}, {1}},
+         [](Scene& s) {
+             s.m.Play(0);
+             s.m.Play(1, SND_FLAG_LOOP);
+             s.TakeCalls();
+             s.m.Release();
+             const std::vector<std::string> expected = {"b0 stop 0", "b1 stop 0", "b2 stop 0"};
+             EXPECT_EQ(s.TakeCalls(), expected);
+             EXPECT_FALSE(s.m.IsInitialised());
+             EXPECT_EQ(s.m.GetSoundCount(), 0);
+             EXPECT_EQ(s.m.Play(0), nullptr);
+         }},
         {"stopping a sound that is not playing leaves a pending fade-in",
          {{1}},
          [](Scene& s) {
