@@ -1,7 +1,7 @@
 // zobbo-render-level LEVELFILE OUT.png [--seed N] [--data DIR]
 //
-// Loads a level file into the real board and writes the frame the board
-// draws, 1366 by 768, with SDL's software renderer and no display. The data
+// Loads a level file into the real board, plays its intro and writes the
+// frame the board then draws, 1366 by 768, with SDL's software renderer and no display. The data
 // folder (tiles.bsx, igm_int.bsx) is DIR, else the folder above the level
 // file's "levels" folder, else ./Data. The seed feeds the board's generator
 // and the 15-bit rand, so the same seed gives the same picture.
@@ -67,24 +67,14 @@ int LevelIndexFromName(const std::filesystem::path& p) {
     return std::atoi(stem.c_str() + i);
 }
 
-// The board camera's fit beside the display panel, as the board's frame
-// update sets it (bounds off, size limited to at least 11 cells).
-void FitBoardCamera(CPlayground& board) {
-    float vx, vy, vw, vh;
-    board.GetBoardViewport(&vx, &vy, &vw, &vh);
-    const float X = static_cast<float>((board.iVisX + 1) * CELL_SIZE);
-    const float Y = static_cast<float>((board.iVisY + 1) * CELL_SIZE);
-    const float W = static_cast<float>((board.iVisW - 2) * CELL_SIZE);
-    const float H = static_cast<float>((board.iVisH - 2) * CELL_SIZE);
-    const float sW = std::max(W, 770.0f), sH = std::max(H, 770.0f);
-    if (vw / vh < sW / sH)
-        board.boardCamera.SetBounds(X, Y, W, H, false, CAMLIMIT_WIDTH, sW, sW);
-    else
-        board.boardCamera.SetBounds(X, Y, W, H, false, CAMLIMIT_HEIGHT, sH, sH);
-    const plat::Vector2 centre{X + W / 2, Y + H / 2};
-    board.boardCamera.SetTarget(&centre, 1.0f);
-    board.boardCamera.SetViewport(vx, vy, vw, vh);
-    board.boardCamera.Update(0.0f, false, 0, 0, 0);
+// Plays the board's frames (at 60 per second) through its intro until it
+// waits for the first move, as a player sees it; at most 20 seconds.
+void RunIntro(CPlayground& board) {
+    for (int frame = 0; frame < 1200; ++frame) {
+        board.Update(1.0f / 60.0f);
+        if (board.iBoardState == BOARD_INPUT) break;
+    }
+    board.Update(1.0f / 60.0f); // the first frame of input places the camera at rest
 }
 
 // A soft night-blue backdrop where the level's background picture goes.
@@ -169,7 +159,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zobbo-render-level: level refused: %s\n", levelPath.c_str());
         return 1;
     }
-    FitBoardCamera(board);
+    RunIntro(board);
 
     device->Clear(0xFF000000u);
     device->BeginScene();
