@@ -436,17 +436,21 @@ public:
     // board: the pointer, the tutorial player, text effects and the particle
     // layers, the level-end layers of the controls manager, the strings'
     // placeholders and the current profile. Each default is the neutral
-    // answer: no input, no tutorial running or started, no text effect left,
-    // no layer shown, no profile.
+    // answer: no input, no text effect left, no layer shown, no profile.
     class ITurnServices {
     public:
         virtual ~ITurnServices() = default;
         virtual BoardPointer ReadPointer() { return {}; }
-        virtual bool StartTutorial(int /*id*/, bool /*force*/) { return false; }
-        virtual void StopTutorial(bool /*hideNow*/) {}
+        // The tutorial calls go to the board's tutorial seam unless a
+        // service with the full player is installed.
+        virtual bool StartTutorial(int id, bool /*force*/) {
+            BoardTutorials().StartTutorial(id);
+            return BoardTutorials().IsTutorialRunning();
+        }
+        virtual void StopTutorial(bool /*hideNow*/) { BoardTutorials().StopTutorial(); }
         virtual void SetTutorialPointer(float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/) {}
         // The script position of the tutorial player, -1 when none runs.
-        virtual int GetTutorialPosition() { return -1; }
+        virtual int GetTutorialPosition() { return BoardTutorials().IsTutorialRunning() ? 0 : -1; }
         // True while the running step is a scripted swap; its two cells.
         virtual bool GetTutorialSwap(BoardPos* /*a*/, BoardPos* /*b*/) { return false; }
         virtual void AddTextEffect(int /*type*/, float /*x*/, float /*y*/, int /*stringIndex*/, int /*font*/,
