@@ -64,6 +64,9 @@ int CPlayground::GetSwapCombo(const BoardToken* a, const BoardToken* b, int* lin
 }
 
 void CPlayground::FireCombo(int type, int x, int y, int kindA, int kindB, int lineIndex) {
+    // The line index indexes the direction table; one from outside 0..3
+    // (never made by GetSwapCombo) is taken as the row.
+    if (lineIndex < 0 || lineIndex > 3) lineIndex = 0;
     switch (type) {
     case 9: FireColourWithPlain(x, y, OtherKind(kindA, kindB)); break;
     case 10: FireBlockWithLine(x, y, lineIndex); break;

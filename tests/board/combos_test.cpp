@@ -307,3 +307,19 @@ TEST(Combos, DoubleBlockHitsTheFiveByFiveWithoutCorners) {
     EXPECT_EQ(board->iCounters[26], 2);
     EXPECT_EQ(board->iCounters[36], 1);
 }
+
+TEST(Combos, LineIndexOutsideTheTableIsTakenAsTheRow) {
+    for (int line : {-1, 4, 1000}) {
+        SCOPED_TRACE(line);
+        auto board = MakeCheckerBoard(12);
+        ASSERT_TRUE(board);
+        board->ActivatePower(ACTIVATE_BLOCK_LINE, 5, 5, 0, 0, line);
+        EXPECT_EQ(board->GetToken(10, 4)->iState, TOKEN_REMOVING);
+        EXPECT_EQ(board->GetToken(5, 10)->iState, TOKEN_IDLE);
+        Put(*board, 2, 8, TOKEN_COLOUR_BOMB);
+        Put(*board, 3, 8, 3);
+        Put(*board, 9, 9, 3);
+        board->ActivatePower(ACTIVATE_BOMB_LINE, 3, 8, TOKEN_COLOUR_BOMB, 3, line);
+        EXPECT_EQ(board->GetToken(9, 9)->iPower, POWER_ROW);
+    }
+}
