@@ -4,8 +4,11 @@
 
 #include "board/LevelFile.h"
 #include "board/Playground.h"
+#include "core/AppFolders.h"
 #include "core/ByteReader.h"
 #include "core/RandomGenerator.h"
+#include "core/TextConvert.h"
+#include "core/WideFormat.h"
 #include "support/BoardTestUtil.h"
 #include "support/LevelBuilder.h"
 #include "support/ServiceRecorder.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <random>
@@ -454,12 +458,32 @@ TEST_F(LevelSetUp, NamesTheLevelInItsTitleString) {
     EXPECT_EQ(services.strings[111], L"0");
 }
 
-TEST_F(LevelSetUp, MissingLevelFileIsRefused) {
-    auto fresh = std::make_unique<CPlayground>();
+TEST_F(LevelSetUp, MissingSheetsOrLevelFileAreRefused) {
     // No data folder: the sheets cannot load, so the board stays empty.
-    EXPECT_TRUE(FAILED(fresh->LoadLevel(2)));
-    EXPECT_EQ(fresh->iLevelIndex, -1);
-    EXPECT_EQ(fresh->ppBoard, nullptr);
+    EXPECT_TRUE(FAILED(board->LoadLevel(2)));
+    EXPECT_EQ(board->iLevelIndex, -1);
+    EXPECT_EQ(board->ppBoard, nullptr);
+
+    // The generated data tree has the sheets, but no level 900.
+    TempFolder levelFolder;
+    const std::wstring saved = g_szDataFolder;
+    ASSERT_TRUE(WFormatBuf(g_szDataFolder, MAX_PATH_CHARS, L"%s/Data", Utf8ToWide(ZOBBO_BINARY_DIR)));
+    EXPECT_EQ(board->LoadLevel(900), E_FAIL);
+    EXPECT_EQ(board->iLevelIndex, -1);
+    EXPECT_EQ(board->ppBoard, nullptr);
+    EXPECT_NE(ReadErrorLog().find("Could not load file!"), std::string::npos);
+    EXPECT_NE(ReadErrorLog().find("level900.zob"), std::string::npos);
+
+    // A level file read from the tree sets up a board like its bytes do.
+    EXPECT_EQ(board->LoadLevel(0), S_OK);
+    EXPECT_EQ(board->iLevelIndex, 0);
+    EXPECT_NE(board->ppBoard, nullptr);
+    EXPECT_TRUE(board->tilesSprites.IsLoaded());
+    EXPECT_TRUE(board->hudSprites.IsLoaded());
+    EXPECT_EQ(boardtest::CheckOwnership(*board), "");
+    board->FreeBoards();
+    EXPECT_FALSE(board->tilesSprites.IsLoaded());
+    std::wcsncpy(g_szDataFolder, saved.c_str(), MAX_PATH_CHARS - 1);
 }
 
 // A board of fixed obstacles with a few colour tokens placed by hand.
