@@ -94,8 +94,9 @@ using DrawCallObserver = std::function<void(const DrawCallRecord&)>;
 
 class RenderDevice {
 public:
-    // A device on the window; applies params to the window (size, fullscreen).
-    // Null with the reason in error when no renderer can be made.
+    // A device on the window (one per window); applies params to the window
+    // (size, fullscreen). Null with the reason in error when no renderer can
+    // be made.
     static std::unique_ptr<RenderDevice> Create(Window& window, const DeviceParams& params,
                                                 std::string* error = nullptr);
     // A device drawing into an in-memory width by height surface with SDL's
@@ -109,7 +110,8 @@ public:
     // Lost-device protocol: the event pump marks every device lost when SDL
     // reports a reset renderer; Present then fails, TestState says NotReset,
     // and Reset restores every texture from its kept pixels. Reset also
-    // applies new params (back-buffer size, windowed or fullscreen).
+    // applies new params (back-buffer size, windowed or fullscreen). A device
+    // whose window was destroyed stays lost and cannot be reset.
     DeviceState TestState() const;
     bool Reset(const DeviceParams& params);
     void MarkLost();
