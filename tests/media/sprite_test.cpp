@@ -298,3 +298,38 @@ TEST_F(SpriteCollectionTest, AnimationPlayerTakesOneStepAndKeepsTheSurplusAndMov
 }
 
 } // namespace
+
+namespace {
+
+// The generated board sheets hold every animation and step the board draws.
+TEST(GeneratedBoardSheets, HoldEveryAnimationTheBoardDraws) {
+    TempFolder user; // warnings of the loads go here
+    SpriteCollection tiles, hud;
+    ASSERT_EQ(tiles.loadSpriteXML(L"Data/levels/tiles.bsx"), S_OK);
+    ASSERT_EQ(hud.loadSpriteXML(L"Data/interfaces/igm_int.bsx"), S_OK);
+    const struct {
+        int anim, steps;
+    } needs[] = {{0, 1},  {1, 1},  {2, 1},  {3, 1},  {4, 1},  {5, 1},  {6, 1},  {7, 3},  {8, 6},  {9, 20},
+                 {10, 4}, {11, 2}, {12, 1}, {13, 8}, {14, 1}, {15, 1}, {16, 2}, {17, 4}, {18, 1}, {23, 1},
+                 {24, 2}, {25, 9}, {26, 9}, {27, 2}, {28, 1}, {33, 1}, {37, 3}, {38, 1}, {39, 1}, {40, 4},
+                 {41, 5}, {42, 1}, {43, 1}, {44, 1}, {45, 1}, {46, 4}};
+    for (const auto& n : needs) {
+        EXPECT_GE(tiles.GetFramesCount(n.anim), n.steps) << "tiles animation " << n.anim;
+        for (int s = 0; s < n.steps && !(n.anim == 9 && s == 0); ++s)
+            EXPECT_GT(tiles.GetAnimFrame(n.anim, s).frameModuleCount, 0) << n.anim << " step " << s;
+    }
+    // Six colours, six shapes: no two token pictures share their pixels' place.
+    for (int a = 0; a < 6; ++a)
+        for (int b = a + 1; b < 6; ++b) {
+            const SpriteFrameModule& ma = tiles.GetFrameModule(tiles.GetAnimFrame(a, 0).frameModules[0]);
+            const SpriteFrameModule& mb = tiles.GetFrameModule(tiles.GetAnimFrame(b, 0).frameModules[0]);
+            EXPECT_FALSE(ma.left == mb.left && ma.top == mb.top) << a << " and " << b;
+        }
+    SpriteRect panel;
+    hud.GetFrameBBox(&panel, 0, 0);
+    EXPECT_GT(panel.w, 0);
+    EXPECT_EQ(hud.GetFramesCount(11), 2);
+    EXPECT_GT(hud.GetAnimFrame(11, 1).frameModuleCount, 0);
+}
+
+} // namespace
