@@ -1,9 +1,9 @@
 #include "game/UserProfile.h"
 
-#include "board/BoardServices.h"
 #include "core/ByteReader.h"
 #include "core/Logger.h"
 #include "core/WideFormat.h"
+#include "media/StringsManager.h"
 
 #include <algorithm>
 
@@ -41,12 +41,11 @@ void UserProfile::UpdateTotals() {
     values[PROFILE_TOTAL_SCORE] = static_cast<int32_t>(score);
     values[PROFILE_TOTAL_STARS] = stars;
 
-    IBoardStrings& strings = BoardStrings();
-    strings.SetString(STR_PROFILE_TOTAL_SCORE, WFormat(L"%d", values[PROFILE_TOTAL_SCORE]));
-    strings.SetString(STR_PROFILE_TOTAL_STARS, WFormat(L"%d/%d", stars, LEVEL_COUNT * MAX_LEVEL_STARS));
+    g_StringsManager.SetString(STR_PROFILE_TOTAL_SCORE, L"%d", values[PROFILE_TOTAL_SCORE]);
+    g_StringsManager.SetString(STR_PROFILE_TOTAL_STARS, L"%d/%d", stars, LEVEL_COUNT * MAX_LEVEL_STARS);
     for (int c = 0; c < CHAPTER_COUNT; ++c)
-        strings.SetString(STR_PROFILE_CHAPTER_STARS + c,
-                          WFormat(L"%d/%d", chapterStars[c], LEVELS_PER_CHAPTER * MAX_LEVEL_STARS));
+        g_StringsManager.SetString(STR_PROFILE_CHAPTER_STARS + c, L"%d/%d", chapterStars[c],
+                                   LEVELS_PER_CHAPTER * MAX_LEVEL_STARS);
 }
 
 void UserProfile::Write(std::vector<uint8_t>& out) const {

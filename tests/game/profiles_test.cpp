@@ -2,12 +2,12 @@
 // whole, damaged and odd files), the saved layout, the safe save, the list
 // operations and the totals written to the string table.
 
-#include "board/BoardServices.h"
 #include "core/AppFolders.h"
 #include "core/ByteReader.h"
 #include "core/HashedString.h"
 #include "game/Application.h"
 #include "game/UserProfile.h"
+#include "media/StringsManager.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -215,28 +214,21 @@ TEST_F(ProfilesTest, ListOperationsFollowTheNameHash) {
     EXPECT_EQ(app.GetCurrentProfile(), nullptr);
 }
 
-class StringsRecorder : public IBoardStrings {
-public:
-    void SetString(int index, const std::wstring& text) override { strings[index] = text; }
-    std::map<int, std::wstring> strings;
-};
-
 TEST(UserProfileTotals, SumScoresAndStarsAndWriteTheTexts) {
-    StringsRecorder recorder;
-    SetBoardStrings(&recorder);
+    ASSERT_EQ(g_StringsManager.LoadStringsXML(L"Data/strings.xml"), S_OK);
     UserProfile p(L"Ann");
     for (int l = 0; l < 20; ++l) {
         p.levels[l].iStars = 3;
         p.levels[l].iBestScore = 1000;
     }
     p.UpdateTotals();
-    SetBoardStrings(nullptr);
     EXPECT_EQ(p.values[PROFILE_TOTAL_SCORE], 20000);
     EXPECT_EQ(p.values[PROFILE_TOTAL_STARS], 60);
-    EXPECT_EQ(recorder.strings[112], L"20000");
-    EXPECT_EQ(recorder.strings[57], L"60/480");
-    EXPECT_EQ(recorder.strings[83], L"60/60");
-    for (int c = 84; c <= 90; ++c) EXPECT_EQ(recorder.strings[c], L"0/60") << "string " << c;
+    EXPECT_EQ(std::wstring(g_StringsManager.GetText(112)), L"20000");
+    EXPECT_EQ(std::wstring(g_StringsManager.GetText(57)), L"60/480");
+    EXPECT_EQ(std::wstring(g_StringsManager.GetText(83)), L"60/60");
+    for (int c = 84; c <= 90; ++c) EXPECT_EQ(std::wstring(g_StringsManager.GetText(c)), L"0/60") << "string " << c;
+    g_StringsManager.Destroy();
 }
 
 TEST(UserProfileBounds, LevelAndProgressOutsideTheirRangesNeverReachTheArrays) {
