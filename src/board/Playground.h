@@ -463,8 +463,9 @@ public:
         virtual int ShowLayer(const wchar_t* /*layerId*/) { return -1; }
         virtual void SetControlValue(int /*layerIndex*/, const wchar_t* /*controlId*/, int /*what*/, int /*a*/,
                                      int /*b*/) {}
-        // Entry dest := entry src with placeholder {%n} replaced by text.
-        virtual void SetStringParam(int /*dest*/, int /*src*/, int /*n*/, const std::wstring& /*text*/) {}
+        // Entry dest := entry src with placeholder {%n} replaced by text
+        // (the strings manager's own operation unless replaced).
+        virtual void SetStringParam(int dest, int src, int n, const std::wstring& text);
         virtual struct UserProfile* GetCurrentProfile() { return nullptr; }
         virtual void SaveUsers() {}
     };

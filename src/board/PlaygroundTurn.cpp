@@ -10,6 +10,7 @@
 #include "core/Utils.h"
 #include "core/WideFormat.h"
 #include "media/SoundIndices.h"
+#include "media/StringsManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,10 @@ constexpr int TUT_GRAVITY = 114;
 constexpr int TUT_MORPH = 115;
 
 } // namespace
+
+void CPlayground::ITurnServices::SetStringParam(int dest, int src, int n, const std::wstring& text) {
+    g_StringsManager.SetStringParam(dest, src, n, text.c_str());
+}
 
 void CPlayground::SetTurnServices(ITurnServices* services) {
     g_pTurnServices = services ? services : &g_DefaultTurnServices;

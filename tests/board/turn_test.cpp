@@ -7,6 +7,7 @@
 #include "core/RandomGenerator.h"
 #include "core/TickBank.h"
 #include "media/SoundIndices.h"
+#include "media/StringsManager.h"
 #include "support/BoardTestUtil.h"
 #include "support/TempFolder.h"
 
@@ -22,6 +23,11 @@ constexpr float kDt = 1.0f / 60.0f;
 
 class ScriptedServices : public CPlayground::ITurnServices {
 public:
+    bool StartTutorial(int id, bool) override {
+        started.push_back(id);
+        return true;
+    }
+    std::vector<int> started;
     CPlayground::BoardPointer ReadPointer() override { return pointer; }
     bool GetTutorialSwap(BoardPos* a, BoardPos* b) override {
         if (!swapStep) return false;
@@ -248,6 +254,40 @@ TEST_F(TurnTest, CancelSelectionOnlyLeavesTheSelectedState) {
     board->iSubState = 1;
     board->CancelSelection();
     EXPECT_EQ(board->iSubState, 1);
+}
+
+TEST_F(TurnTest, IntroClearsPlaceholdersWritesTheGoalAndStartsTheLevelTutorial) {
+    ASSERT_EQ(g_StringsManager.LoadStringsXML(L"Data/strings.xml"), S_OK);
+    struct Case {
+        int level;
+        int tutorial;  // -1: the first-sight check instead
+    };
+    const Case cases[] = {{0, 108}, {2, 116}, {14, 113}, {5, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        LevelDescription level = boardtest::PlainLevel(11, 11, 4, true);
+        level.tasks.push_back({0, 999, 0, 1});
+        level.Cell(4, 4).token = 13;  // a placeholder
+        level.Cell(6, 6).extra = LEVEL_EXTRA_LOCK1;
+        ASSERT_TRUE(SUCCEEDED(board->LoadLevelData(c.level, WriteLevelFile(level))));
+        ASSERT_EQ(board->iBoardState, BOARD_INTRO);
+        ASSERT_EQ(board->GetToken(4, 4)->iKind, TOKEN_PLACEHOLDER);
+        services.started.clear();
+        ASSERT_GE(boardtest::RunUntil([&] { return board->iBoardState != BOARD_INTRO; }, [&] { Frame(0); }, 200), 80)
+            << "the intro lasts one and a half seconds";
+        EXPECT_EQ(board->iBoardState, BOARD_SETTLE);
+        EXPECT_EQ(board->iSettlePhase, 0);
+        EXPECT_EQ(std::wstring(g_StringsManager.GetText(67)), L"Reach the goals in 30 moves!");
+        if (c.tutorial >= 0) {
+            EXPECT_EQ(services.started, (std::vector<int>{c.tutorial}));
+        } else {
+            EXPECT_EQ(services.started, (std::vector<int>{105})) << "the first lock seen";
+        }
+        ASSERT_TRUE(RunToInput());
+        EXPECT_NE(board->GetToken(4, 4), nullptr) << "the placeholder's cell is filled by the fall";
+        EXPECT_NE(board->GetToken(4, 4)->iKind, TOKEN_PLACEHOLDER);
+    }
+    g_StringsManager.Destroy();
 }
 
 } // namespace
