@@ -96,6 +96,8 @@ TEST(Tokens, LocksLoseOneLevelPerHitAndKeepTheirPlace) {
         EXPECT_EQ(board->bSkipSpread != 0, c.skipSpread);
         EXPECT_EQ(board->iScore - before, 200u);
         EXPECT_EQ(services.sound.Count(SND_LOCK_BROKEN), 1);
+        // The fall graph was rebuilt in the frame of the break.
+        EXPECT_EQ(board->GetCell(3, 3)->iFlowState == FLOW_FIXED, !c.movableAfter);
     }
 }
 
@@ -160,6 +162,20 @@ TEST(Tokens, FinishedRemovalScoresAndFlagsByKind) {
         ASSERT_EQ(services.hud.charges.size(), 1u);
         EXPECT_EQ(services.hud.charges[0], std::make_pair(c.kind, 1));
     }
+}
+
+TEST(Tokens, VanishedBlockerReopensTheFallGraph) {
+    auto board = boardtest::MakePlainBoard(6, 8);
+    ASSERT_TRUE(board);
+    Put(*board, 3, 3, TOKEN_FIXED);
+    board->BuildFallGraph();
+    ASSERT_EQ(board->GetCell(3, 3)->iFlowState, FLOW_FIXED);
+    ASSERT_EQ(board->GetCell(3, 2)->pFallTo[0], nullptr);
+    board->GetToken(3, 3)->StartRemoval(0.2f, 0);
+    Frames(*board, 30);
+    ASSERT_EQ(board->GetToken(3, 3), nullptr);
+    EXPECT_NE(board->GetCell(3, 3)->iFlowState, FLOW_FIXED);
+    EXPECT_EQ(board->GetCell(3, 2)->pFallTo[0], board->GetCell(3, 3));
 }
 
 TEST(Tokens, RunRemovalHitsNeighboursAndPowerRemovalDoesNot) {
