@@ -91,6 +91,7 @@ public:
                             uint32_t /*colour*/) {
         return -1;
     }
+    // Called with -1 as well when GetFreeTail had no tail; that call does nothing.
     virtual void SetTailHead(int /*tail*/, float /*x*/, float /*y*/, float /*halfWidth*/) {}
 };
 
