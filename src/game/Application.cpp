@@ -14,17 +14,12 @@ int32_t g_iGameState = GS_SPLASHES;
 
 namespace {
 
-ApplicationHook g_LoadUsersHook = nullptr;
 ApplicationEventHook g_ControlsEventHook = nullptr;
 
 constexpr float kVirtualHeight = 768.0f;
 
 } // namespace
 
-void SetLoadUsersHook(ApplicationHook hook) { g_LoadUsersHook = hook; }
-void RunLoadUsersHook(CApplication* app) {
-    if (g_LoadUsersHook) g_LoadUsersHook(app);
-}
 void SetControlsEventHook(ApplicationEventHook hook) { g_ControlsEventHook = hook; }
 
 CApplication::CApplication() {
@@ -138,12 +133,13 @@ void SetGameState(GameState state, int arg1, int arg2) {
         }
         break;
     case GS_MAP: {
-        const int progress = h.currentProgress ? h.currentProgress() : 0;
+        UserProfile* profile = GetApplication()->GetCurrentProfile();
+        const int progress = profile ? profile->GetProgress() : 0;
         const int page = std::clamp(progress / 80, 0, 1);
         const int chapter = std::clamp(progress / 20, 0, 7);
         if (h.mapLoad) h.mapLoad(page, chapter, progress);
         if (old != GS_MAINMENU) g_pSoundManager->Play(SND_MENU_MUSIC, 1);
-        if (h.updateProfileTotals) h.updateProfileTotals();
+        if (profile) profile->UpdateTotals();
         break;
     }
     default: break;

@@ -86,11 +86,7 @@ CApplication* GetApplication();
 // Leaves the current game state and enters state (also when it is the same).
 void SetGameState(GameState state, int arg1, int arg2);
 
-// Hooks of work that lands later, so start-up and the event handler reach it
-// without knowing it: users.dat (player data) and the control events (the
-// application's click tables). A hook that is not installed does nothing.
-using ApplicationHook = void (*)(CApplication* app);
+// The control events (the application's click tables) land with later work;
+// the handler passes them to this hook, which does nothing until installed.
 using ApplicationEventHook = void (*)(CApplication* app, CGameEvent* event);
-void SetLoadUsersHook(ApplicationHook hook);
-void RunLoadUsersHook(CApplication* app);
 void SetControlsEventHook(ApplicationEventHook hook);

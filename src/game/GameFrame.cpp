@@ -55,8 +55,14 @@ HRESULT BoardReset(plat::RenderDevice* device) { return g_Playground.OnResetDevi
 void BoardLost() { g_Playground.OnLostDevice(); }
 void BoardDestroy() { g_Playground.OnDestroyDevice(); }
 
+void LoadLevelSummary() {
+    CApplication* app = GetApplication();
+    if (!app->LoadLevelSummary()) app->BuildLevelSummary();
+}
+
 GameFrameHooks MakeDefaultHooks() {
     GameFrameHooks h;
+    h.loadLevelSummary = LoadLevelSummary;
     h.boardUpdate = BoardUpdate;
     h.boardRender = BoardRender;
     h.deviceObjects[DEVOBJ_BOARD] = {BoardCreate, BoardReset, BoardLost, BoardDestroy};

@@ -111,7 +111,7 @@ struct GameFrameHooks {
                           uint32_t colour) = nullptr;
     // Step 1: fonts, particles and the interface; returns the interface load's result.
     HRESULT (*loadFontsParticlesInterface)() = nullptr;
-    void (*loadLevelSummary)() = nullptr;       // step 2: read, else build
+    void (*loadLevelSummary)() = nullptr;       // step 2: read, else build (installed: the application's)
 
     // Frame render.
     void (*backRender)(plat::RenderDevice* device) = nullptr;
@@ -136,8 +136,6 @@ struct GameFrameHooks {
     void (*backRelease)() = nullptr;
     void (*mapRelease)() = nullptr;
     void (*mapLoad)(int page, int chapter, int progress) = nullptr;
-    int (*currentProgress)() = nullptr;      // not installed: 0
-    void (*updateProfileTotals)() = nullptr;
     void (*closeAllLayers)(bool immediately) = nullptr;
     // The options screen's fullscreen check box follows the mode.
     void (*showFullscreenChecked)(bool fullscreen) = nullptr;

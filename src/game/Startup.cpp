@@ -230,7 +230,7 @@ int WinMain() {
     plat::SetCursor(g_hArrowCursor);
 
     LoadSettings();
-    RunLoadUsersHook(GetApplication());
+    GetApplication()->LoadUsers();
     if (g_bFullscreen) DXUTToggleFullscreen();
 
     SetSoundWindowSource(SoundWindow);
