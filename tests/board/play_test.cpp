@@ -1,6 +1,7 @@
 // The board played through its turn machine: seeded random swaps on every
-// generated level with the ownership invariant checked after each frame and
-// no token left stuck, and the spreading phase of a turn.
+// generated level, a few powers placed on it, with the ownership invariant
+// checked after each frame and no token left stuck; and the spreading phase
+// of a turn.
 
 #include "board/BoardEffect.h"
 #include "board/Playground.h"
@@ -59,6 +60,24 @@ bool RequestRandomSwap(CPlayground& board) {
     return false;
 }
 
+// Gives a few plain tokens of the inner area powers (and makes one a colour
+// bomb), so that chains and combos come up in play.
+void SeedPowers(CPlayground& board, int count) {
+    const int powers[] = {POWER_ROW, POWER_COLUMN, POWER_DIAGONAL_DOWN, POWER_DIAGONAL_UP, POWER_DIAGONALS,
+                          POWER_BLOCK, POWER_PLUS, POWER_COLOUR_BOMB};
+    for (int i = 0; i < count; ++i) {
+        const int x = board.iVisX + 1 + Rand15() % std::max(1, board.iVisW - 2);
+        const int y = board.iVisY + 1 + Rand15() % std::max(1, board.iVisH - 2);
+        BoardToken* t = board.GetToken(x, y);
+        if (!t || t->iKind >= MAX_COLOURS || t->iLock != 0 || t->iPower != POWER_NONE) continue;
+        const int power = powers[Rand15() % 8];
+        if (power == POWER_COLOUR_BOMB)
+            t->SetKind(TOKEN_COLOUR_BOMB);
+        else
+            t->SetPower(power, false);
+    }
+}
+
 // Frames each board cell's token has spent in its current busy state.
 class StuckWatch {
 public:
@@ -102,6 +121,7 @@ TEST(Play, RandomSwapsOnEveryGeneratedLevelKeepTheBoardSound) {
         auto board = std::make_unique<CPlayground>();
         ASSERT_EQ(board->LoadLevelData(level, bytes), 0);
         ++levelsPlayed;
+        SeedPowers(*board, 8);
         StuckWatch watch;
         for (int frame = 0; frame < FRAMES_PER_LEVEL; ++frame) {
             if (board->iBoardState == BOARD_INPUT && board->iSubState == 0 && RequestRandomSwap(*board)) ++swaps;
