@@ -14,6 +14,8 @@
 #include "media/SoundManager.h"
 #include "media/SpriteCollection.h"
 #include "media/StringsManager.h"
+#include "media/TexturedFont.h"
+#include "media/TexturedFontsManager.h"
 #include "platform/Cursor.h"
 #include "platform/RenderDevice.h"
 #include "platform/SpriteBatch.h"
@@ -55,6 +57,18 @@ HRESULT BoardReset(plat::RenderDevice* device) { return g_Playground.OnResetDevi
 void BoardLost() { g_Playground.OnLostDevice(); }
 void BoardDestroy() { g_Playground.OnDestroyDevice(); }
 
+HRESULT FontsCreate(plat::RenderDevice* device) { return g_TexturedFontsManager.OnCreateDevice(device); }
+HRESULT FontsReset(plat::RenderDevice* device) { return g_TexturedFontsManager.OnResetDevice(device); }
+void FontsLost() { g_TexturedFontsManager.OnLostDevice(); }
+void FontsDestroy() { g_TexturedFontsManager.OnDestroyDevice(); }
+
+bool FontExists(int font) { return font >= 0 && font < GAME_FONT_COUNT && g_pFonts[font] != nullptr; }
+
+void DrawFontString(plat::RenderDevice*, int font, int stringIndex, float x, float y, uint32_t flags,
+                    uint32_t colour) {
+    if (FontExists(font)) g_pFonts[font]->DrawString(stringIndex, x, y, flags, colour);
+}
+
 void LoadLevelSummary() {
     CApplication* app = GetApplication();
     if (!app->LoadLevelSummary()) app->BuildLevelSummary();
@@ -63,6 +77,9 @@ void LoadLevelSummary() {
 GameFrameHooks MakeDefaultHooks() {
     GameFrameHooks h;
     h.loadLevelSummary = LoadLevelSummary;
+    h.fontExists = FontExists;
+    h.drawString = DrawFontString;
+    h.deviceObjects[DEVOBJ_FONTS] = {FontsCreate, FontsReset, FontsLost, FontsDestroy};
     h.boardUpdate = BoardUpdate;
     h.boardRender = BoardRender;
     h.deviceObjects[DEVOBJ_BOARD] = {BoardCreate, BoardReset, BoardLost, BoardDestroy};
@@ -87,7 +104,9 @@ std::wstring DataPath(const wchar_t* format) { return WFormat(format, g_szDataFo
 void RunLoadingStep(int k) {
     switch (k) {
     case 1:
-        if (g_Hooks.loadFontsParticlesInterface && FAILED(g_Hooks.loadFontsParticlesInterface()))
+        // A font that fails is logged by the fonts manager; loading goes on.
+        LoadGameFonts(&g_StringsManager, g_szDataFolder);
+        if (g_Hooks.loadParticlesAndInterface && FAILED(g_Hooks.loadParticlesAndInterface()))
             LogError(-3, __FILE__, __LINE__, L"Could not load controls! Exiting!");
         break;
     case 2:

@@ -109,8 +109,9 @@ struct GameFrameHooks {
     SpriteCollection* (*loadingSprites)() = nullptr;
     void (*drawSlicedBar)(SpriteCollection* sprites, int anim, float x, float y, float w, float h,
                           uint32_t colour) = nullptr;
-    // Step 1: fonts, particles and the interface; returns the interface load's result.
-    HRESULT (*loadFontsParticlesInterface)() = nullptr;
+    // Step 1, after the fonts: particles and the interface; returns the
+    // interface load's result.
+    HRESULT (*loadParticlesAndInterface)() = nullptr;
     void (*loadLevelSummary)() = nullptr;       // step 2: read, else build (installed: the application's)
 
     // Frame render.
@@ -120,7 +121,7 @@ struct GameFrameHooks {
     void (*editorRender)(plat::RenderDevice* device) = nullptr;
     void (*controlsRender)(plat::RenderDevice* device) = nullptr;
     void (*renderTutorial)(plat::RenderDevice* device) = nullptr;
-    bool (*fontExists)(int font) = nullptr;
+    bool (*fontExists)(int font) = nullptr;  // installed: the game fonts
     void (*drawString)(plat::RenderDevice* device, int font, int stringIndex, float x, float y, uint32_t flags,
                        uint32_t colour) = nullptr;
 

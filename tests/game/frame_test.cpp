@@ -205,7 +205,7 @@ TEST_F(FrameTest, LoadingStepsGetTheirOwnFramesThenTheMenuFollows) {
     g_steps.clear();
     g_frame = 0;
     GameFrameHooks& h = GetGameFrameHooks();
-    h.loadFontsParticlesInterface = []() -> HRESULT {
+    h.loadParticlesAndInterface = []() -> HRESULT {
         g_steps.push_back(g_frame);
         return S_OK;
     };
