@@ -219,7 +219,7 @@ int32_t CTexturedFont::DrawTextFit(const StringEntry* text, int32_t x, int32_t y
                                    uint32_t colour) const {
     IntPair size{};
     MeasureText(&size, text);
-    if (maxWidth >= size.x) return DrawText(text, static_cast<float>(x), static_cast<float>(y), flags, colour);
+    if (maxWidth >= size.x || size.x <= 0) return DrawText(text, static_cast<float>(x), static_cast<float>(y), flags, colour);
     const float scale = static_cast<float>(maxWidth) / static_cast<float>(size.x);
     SetSpriteTransform(ScaleThenMove(scale, static_cast<float>(x), static_cast<float>(y)));
     DrawText(text, 0.0f, 0.0f, flags, colour);

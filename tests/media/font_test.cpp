@@ -260,6 +260,37 @@ TEST_F(FontTest, MeasuresOneLine) {
     EXPECT_EQ(s.y, 10);
 }
 
+TEST_F(FontTest, DeviceEventsFollowTheFontTextures) {
+    HeadlessRenderer screen{16, 16};
+    ASSERT_TRUE(screen.Ok()) << screen.Error();
+    plat::RenderDevice* device = &screen.Device();
+    CTexturedFontsManager empty;
+    empty.OnCreateDevice(device);
+    EXPECT_EQ(g_pFontDevice, nullptr) << "a manager without fonts leaves the shine device alone";
+
+    const CTexturedFont* f = AddFixture();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(fonts.textureManager.GetTexture(f->textureIdx), nullptr) << "no device yet";
+    const struct {
+        const char* event;
+        bool texture;
+        bool shineDevice;
+    } steps[] = {{"create", true, true}, {"lost", true, false}, {"reset", true, true}, {"destroy", false, false}};
+    for (const auto& s : steps) {
+        const std::string e = s.event;
+        HRESULT hr = E_FAIL;
+        if (e == "create") hr = fonts.OnCreateDevice(device);
+        if (e == "lost") hr = fonts.OnLostDevice();
+        if (e == "reset") hr = fonts.OnResetDevice(device);
+        if (e == "destroy") hr = fonts.OnDestroyDevice();
+        EXPECT_EQ(hr, S_OK) << e;
+        EXPECT_EQ(fonts.textureManager.GetTexture(f->textureIdx) != nullptr, s.texture) << e;
+        EXPECT_EQ(g_pFontDevice, s.shineDevice ? device : nullptr) << e;
+    }
+    ASSERT_EQ(fonts.AddFontXML(WriteFont("after.bsx", R"(<FontData ID="AFTER"/>)").c_str(), nullptr), S_OK);
+    EXPECT_EQ(g_pFontDevice, nullptr) << "a font added after the device went does not bring it back";
+}
+
 // Widths: A 6, B 7, space 3; line distance 14.
 TEST_F(FontTest, WrapsLinesAtTheLatestBreak) {
     const CTexturedFont* f = AddFixture();
@@ -327,6 +358,10 @@ protected:
         batch = std::make_unique<plat::SpriteBatch>(screen.Device());
         g_pSprite = batch.get();
         ASSERT_TRUE(batch->Begin());
+    }
+    void TearDown() override {
+        fonts.OnDestroyDevice();  // the textures go before the device
+        FontTest::TearDown();
     }
     void Finish() {
         batch->End();
