@@ -7,6 +7,7 @@
 #include "core/RandomGenerator.h"
 #include "core/WideFormat.h"
 
+#include <array>
 #include <cstdio>
 #include <numbers>
 #include <vector>
@@ -540,18 +541,20 @@ bool CPlayground::FindPossibleMove(BoardPos* outA, BoardPos* outB, bool useCopyB
     const bool ascending = Rand15() % 1000 >= 500;
     if (!grid) return false;
 
-    std::vector<BoardPos> scan;
-    scan.reserve(static_cast<size_t>(BOARD_SIZE * BOARD_SIZE));
+    // The cells in scan order; the search runs often, so no heap.
+    std::array<BoardPos, BOARD_SIZE * BOARD_SIZE> cells;
+    size_t count = 0;
     const int x0 = iVisX, y0 = iVisY, w = iVisW, h = iVisH;
     auto addColumn = [&](int x) {
         for (int y = y0 + h - 1; y >= y0; --y)
-            if (InGrid(x, y)) scan.push_back({x, y});
+            if (InGrid(x, y) && count < cells.size()) cells[count++] = {x, y};
     };
     if (ascending)
         for (int x = x0; x <= x0 + w - 2; ++x) addColumn(x);
     else
         for (int x = x0 + w - 1; x >= x0 + 1; --x) addColumn(x);
 
+    const std::span<const BoardPos> scan(cells.data(), count);
     auto found = [&](BoardPos a, BoardPos b) {
         if (outA) *outA = a;
         if (outB) *outB = b;
