@@ -93,7 +93,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
     Push(m);
 }
 
-// Windows-style character messages for the keys that type a control
+// Character messages for the keys that type a control
 // character; SDL's text input only carries printable text.
 wchar_t ControlCharacter(int key) {
     switch (key) {
