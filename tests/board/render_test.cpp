@@ -127,7 +127,10 @@ protected:
         g_pSprite = batch.get();
         screen.Device().SetFilter(0, plat::TextureFilter::Point);
         screen.Device().Clear(0xFF000000u);
-        screen.Device().SetDrawCallObserver([this](const plat::DrawCallRecord&) { ++drawCalls; });
+        screen.Device().SetDrawCallObserver([this](const plat::DrawCallRecord& r) {
+            ++drawCalls;
+            additiveCalls += r.blend == plat::BlendMode::Additive;
+        });
     }
     void TearDown() override {
         g_pSprite = nullptr;
@@ -165,6 +168,7 @@ protected:
     std::unique_ptr<CPlayground> board;
     std::unique_ptr<plat::SpriteBatch> batch;
     int drawCalls = 0;
+    int additiveCalls = 0;
 };
 
 TEST_F(BoardRenderTest, WithoutALevelNothingIsDrawnAndTheBatchIsUntouched) {
@@ -224,6 +228,28 @@ TEST_F(BoardRenderTest, RemovingTokenShrinksAndFadesOnlyInItsLastFifthOfASecond)
     Draw();
     EXPECT_EQ(CellDot(3, 1, 16, 16), FrameColour(1, 0)); // full size while waiting
     EXPECT_EQ(CellDot(2, 3, 45, 45), FrameColour(8, 4)); // gone: the tile shows
+}
+
+TEST_F(BoardRenderTest, FewerThanSixLayeredCellsPulseAndSixDoNot) {
+    const struct {
+        int layered;
+        int pulses;
+    } cases[] = {{1, 1}, {5, 5}, {6, 0}, {8, 0}};
+    for (const auto& c : cases) {
+        LoadFixture();
+        int n = 0;
+        for (int y = 1; y <= 3; ++y)
+            for (int x = 1; x <= 3; ++x) {
+                BoardCell* cell = board->GetCell(x, y);
+                if (cell->iLayers < 0) continue;
+                cell->iLayers = n < c.layered ? 1 : 0;
+                ++n;
+            }
+        board->dTotalTime = 3.14159265 / 8; // the pulse at its brightest
+        additiveCalls = 0;
+        Draw();
+        EXPECT_EQ(additiveCalls, c.pulses) << c.layered << " layered cells";
+    }
 }
 
 TEST_F(BoardRenderTest, EffectsAreDrawnOnlyInTheirLayer) {
