@@ -252,6 +252,46 @@ TEST_F(BoardRenderTest, FewerThanSixLayeredCellsPulseAndSixDoNot) {
     }
 }
 
+TEST_F(BoardRenderTest, HintNudgesItsTwoTokensAndFlashesPushWithin280Units) {
+    const uint32_t tile0 = FrameColour(8, 0), tile4 = FrameColour(8, 4);
+    const struct {
+        const char* name;
+        int type;
+        float x, y;     // flash centre
+        BoardPos a, b;  // hinted cells
+        int cellX, cellY, dotX;
+        uint32_t colour;
+    } cases[] = {
+        // hint of (1, 1) and (2, 1) at its widest (5 units): both step toward each other
+        {"hinted left token moves right", EFFECT_HINT, 0, 0, {1, 1}, {2, 1}, 1, 1, 57, FrameColour(0, 0)},
+        {"hinted right token moves left", EFFECT_HINT, 0, 0, {1, 1}, {2, 1}, 2, 1, 12, FrameColour(0, 0)},
+        {"third token stays", EFFECT_HINT, 0, 0, {1, 1}, {2, 1}, 3, 1, 57, tile0},
+        // a full-strength flash at the centre of (2, 2) pushes (3, 2), 70 units away, by 22
+        {"flash pushes a near token", EFFECT_FLASH, 175, 175, {}, {}, 3, 2, 65, FrameColour(0, 0)},
+        {"flash leaves its own cell's token", EFFECT_FLASH, 175, 175, {}, {}, 2, 2, 57, FrameColour(8, 2)},
+        {"flash leaves a locked token", EFFECT_FLASH, 175, 175, {}, {}, 1, 2, 12, tile4},
+        {"flash beyond 280 units pushes nothing", EFFECT_FLASH, 600, 175, {}, {}, 3, 2, 57, tile4},
+    };
+    for (const auto& c : cases) {
+        LoadFixture();
+        auto* e = new BoardEffect;
+        e->iType = c.type;
+        e->cellA = c.a;
+        e->cellB = c.b;
+        e->fX = c.x;
+        e->fY = c.y;
+        e->fAlpha = 1.0f;
+        e->fTime = c.type == EFFECT_HINT ? 3.14159265f / 2 : 0.3f; // hint widest; flash at mid-life
+        e->fDuration = 0.6f;
+        e->fParam = 1.0f;
+        ASSERT_EQ(board->effects.Add(e), S_OK);
+        screen.Device().Clear(0xFF000000u);
+        Draw();
+        EXPECT_EQ(CellDot(c.cellX, c.cellY, c.dotX, 45), c.colour)
+            << c.name << std::hex << " got " << CellDot(c.cellX, c.cellY, c.dotX, 45);
+    }
+}
+
 TEST_F(BoardRenderTest, EffectsAreDrawnOnlyInTheirLayer) {
     LoadFixture();
     auto* cover = new BoardEffect;
