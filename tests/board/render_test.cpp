@@ -292,6 +292,22 @@ TEST_F(BoardRenderTest, HintNudgesItsTwoTokensAndFlashesPushWithin280Units) {
     }
 }
 
+TEST_F(BoardRenderTest, LandedTokenDrawsDisplacedAlongGravityAndSquashed) {
+    LoadFixture();
+    BoardToken* landed = board->GetToken(3, 1); // gravity down
+    ASSERT_TRUE(landed);
+    landed->fLandVelocity = 0.25f; // 10 units down, 50 wide by 30 high
+    Draw();
+    const struct {
+        int dx, dy;
+        uint32_t colour;
+    } dots[] = {{12, 45, FrameColour(1, 0)}, {57, 45, FrameColour(1, 0)}, {35, 20, FrameColour(8, 0)},
+                {35, 58, FrameColour(1, 0)}, {35, 62, FrameColour(8, 0)}};
+    for (const auto& d : dots)
+        EXPECT_EQ(CellDot(3, 1, d.dx, d.dy), d.colour) << d.dx << "," << d.dy << std::hex << " got "
+                                                        << CellDot(3, 1, d.dx, d.dy);
+}
+
 TEST_F(BoardRenderTest, EffectsAreDrawnOnlyInTheirLayer) {
     LoadFixture();
     auto* cover = new BoardEffect;
