@@ -257,6 +257,7 @@ void DXUTRunFrame();
 // Shared by the framework's own files.
 void DXUTApplyShortcutKeyChoice();
 bool DXUTTakeCloseSignal();
+void DXUTRegisterExitCloseDownAfterDevice();
 
 // The loading stages finish with this set; from then on losing activation
 // pauses game time (read by the window procedure and the main loop).

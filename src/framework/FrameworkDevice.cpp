@@ -197,6 +197,7 @@ HRESULT DXUTSwitchDevice(const DXUTDeviceSettings* newSettings, plat::RenderDevi
             DXUTReportError(DXUTERR_CREATINGDEVICE);
             return DXUTERR_CREATINGDEVICE;
         }
+        DXUTRegisterExitCloseDownAfterDevice();
         const HRESULT hr = DXUTBeginDevice();
         if (FAILED(hr)) {
             DXUTReportError(hr);

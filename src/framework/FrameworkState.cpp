@@ -91,6 +91,16 @@ FrameworkState& GetFrameworkState() {
     return *g_pState;
 }
 
+void DXUTRegisterExitCloseDownAfterDevice() {
+    // The platform layer builds its own registries on first use, with the
+    // first device; the close-down at exit releases that device, so it must
+    // run while they still exist: registered again once they do.
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    std::atexit(DestroyState);
+}
+
 void DXUTResetFrameworkState() {
     if (!g_pState) return;
     DXUTCloseDown();

@@ -39,17 +39,15 @@ uint8_t g_bFullscreen = 0;
 
 namespace {
 
-std::unique_ptr<plat::Cursor> g_CustomCursorOwner;
-std::unique_ptr<plat::Cursor> g_ArrowCursorOwner;
-
 // custom.cur is looked up in the current folder, as the game always did, and
 // beside the program, so a start from another folder still finds it.
+// The cursors live until the process ends: the platform's cursor state may
+// be gone before static destructors would run.
 void LoadCursors() {
-    g_CustomCursorOwner = plat::Cursor::LoadFromFile("custom.cur");
-    if (!g_CustomCursorOwner) g_CustomCursorOwner = plat::Cursor::LoadFromFile(plat::ProgramFolder() + "custom.cur");
-    g_ArrowCursorOwner = plat::Cursor::SystemArrow();
-    g_hCustomCursor = g_CustomCursorOwner.get();
-    g_hArrowCursor = g_ArrowCursorOwner.get();
+    std::unique_ptr<plat::Cursor> custom = plat::Cursor::LoadFromFile("custom.cur");
+    if (!custom) custom = plat::Cursor::LoadFromFile(plat::ProgramFolder() + "custom.cur");
+    if (!g_hCustomCursor) g_hCustomCursor = custom.release();
+    if (!g_hArrowCursor) g_hArrowCursor = plat::Cursor::SystemArrow().release();
 }
 
 bool CopyPath(wchar_t* dest, const std::wstring& value) {
