@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 namespace mkdata {
 
@@ -124,6 +126,14 @@ int BsxSheet::AddFramesAnimation(const std::string& id, const std::vector<int>& 
     return AddAnimation(id, steps, loop);
 }
 
+namespace {
+
+void SetAttributes(pugi::xml_node node, std::initializer_list<std::pair<const char*, long long>> attributes) {
+    for (const auto& [name, value] : attributes) node.append_attribute(name) = value;
+}
+
+} // namespace
+
 void BsxSheet::SetRootExtra(std::function<void(pugi::xml_node&)> extra) { extra_ = std::move(extra); }
 
 bool BsxSheet::Write(const std::filesystem::path& bsxPath) const {
@@ -160,28 +170,18 @@ bool BsxSheet::Write(const std::filesystem::path& bsxPath) const {
 
     auto modules = root.append_child("Modules");
     for (const Module& m : modules_) {
-        auto n = modules.append_child("Module");
-        n.append_attribute("X") = m.x;
-        n.append_attribute("Y") = m.y;
-        n.append_attribute("W") = m.w;
-        n.append_attribute("H") = m.h;
-        n.append_attribute("ImageIdx") = m.image;
+        SetAttributes(modules.append_child("Module"),
+                      {{"X", m.x}, {"Y", m.y}, {"W", m.w}, {"H", m.h}, {"ImageIdx", m.image}});
     }
     auto fmodules = root.append_child("FrameModules");
     for (const FrameModule& f : fmodules_) {
-        auto n = fmodules.append_child("FrameModule");
-        n.append_attribute("ModuleIdx") = f.module;
-        n.append_attribute("OX") = f.ox;
-        n.append_attribute("OY") = f.oy;
-        n.append_attribute("Flags") = f.flags;
+        SetAttributes(fmodules.append_child("FrameModule"),
+                      {{"ModuleIdx", f.module}, {"OX", f.ox}, {"OY", f.oy}, {"Flags", f.flags}});
     }
     auto frames = root.append_child("Frames");
     for (const Frame& f : frames_) {
         auto n = frames.append_child("Frame");
-        n.append_attribute("BBoxX") = f.bbox.x;
-        n.append_attribute("BBoxY") = f.bbox.y;
-        n.append_attribute("BBoxW") = f.bbox.w;
-        n.append_attribute("BBoxH") = f.bbox.h;
+        SetAttributes(n, {{"BBoxX", f.bbox.x}, {"BBoxY", f.bbox.y}, {"BBoxW", f.bbox.w}, {"BBoxH", f.bbox.h}});
         if (!f.fmodules.empty()) {
             auto list = n.append_child("FModules");
             for (int idx : f.fmodules) list.append_child("FM").append_attribute("Idx") = idx;
@@ -189,21 +189,17 @@ bool BsxSheet::Write(const std::filesystem::path& bsxPath) const {
         if (!f.points.empty()) {
             auto list = n.append_child("Points");
             for (const Point& p : f.points) {
-                auto pn = list.append_child("Point");
-                pn.append_attribute("X") = p.x;
-                pn.append_attribute("Y") = p.y;
-                pn.append_attribute("Flags") = p.flags;
+                SetAttributes(list.append_child("Point"), {{"X", p.x}, {"Y", p.y}, {"Flags", p.flags}});
             }
         }
     }
     auto aframes = root.append_child("AnimationFrames");
     for (const AnimFrame& a : animFrames_) {
-        auto n = aframes.append_child("AnimationFrame");
-        n.append_attribute("FrameIdx") = a.frame;
-        n.append_attribute("Duration") = a.duration;
-        n.append_attribute("DX") = a.dx;
-        n.append_attribute("DY") = a.dy;
-        n.append_attribute("Flags") = a.flags;
+        SetAttributes(aframes.append_child("AnimationFrame"), {{"FrameIdx", a.frame},
+                                                               {"Duration", a.duration},
+                                                               {"DX", a.dx},
+                                                               {"DY", a.dy},
+                                                               {"Flags", a.flags}});
     }
     auto anims = root.append_child("Animations");
     for (const Anim& a : anims_) {
