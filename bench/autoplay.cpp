@@ -3,8 +3,8 @@
 // Loads each level into the real board with a temporary per-user folder and
 // plays it to its end at a fixed frame time: every move is the board's own
 // FindPossibleMove, made by pressing the first cell and dragging onto the
-// second through the board's pointer input. Prints one line per level and a
-// total line. Exit code 1 when a level does not load or does not end within
+// second through the board's pointer input. --max-moves N shortens every
+// level's move limit to N. Prints one line per level and a total line. Exit code 1 when a level does not load or does not end within
 // the frame cap, 2 on bad arguments.
 
 #include "board/Playground.h"
@@ -56,7 +56,7 @@ public:
 
 struct Options {
     unsigned seed = 1;
-    long maxMoves = -1;  // -1: no cap of our own
+    long maxMoves = -1;  // -1: the levels' own move limits
     std::vector<std::string> files;
 };
 
@@ -184,13 +184,15 @@ int main(int argc, char** argv) {
             exitCode = 1;
             continue;
         }
+        // --max-moves shortens the level's own move limit, so the level still
+        // ends through the board's rules.
+        if (opt.maxMoves >= 0 && board.iMoveLimit > opt.maxMoves) board.iMoveLimit = static_cast<int32_t>(opt.maxMoves);
         MoveDriver driver;
         long frames = 0;
         bool capped = false;
         while (board.iBoardState != BOARD_FINISHED) {
-            if (frames >= kFrameCap || (opt.maxMoves >= 0 && board.iMovesUsed >= opt.maxMoves &&
-                                        board.iLevelResult == LEVEL_RESULT_NONE)) {
-                capped = frames >= kFrameCap;
+            if (frames >= kFrameCap) {
+                capped = true;
                 break;
             }
             driver.Frame(board, services.pointer);
