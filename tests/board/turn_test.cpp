@@ -256,6 +256,40 @@ TEST_F(TurnTest, CancelSelectionOnlyLeavesTheSelectedState) {
     EXPECT_EQ(board->iSubState, 1);
 }
 
+TEST_F(TurnTest, HintAppearsAfterThreeIdleSecondsUnlessATutorialRuns) {
+    boardtest::Put(*board, 5, 4, 2);  // a move: (4, 5) up into row 4
+    board->fHintDelay = 3.0f;
+    services.swapStep = true;  // a tutorial step holds the hint back
+    for (int i = 0; i < 240; ++i) Frame(0);
+    EXPECT_FLOAT_EQ(board->fHintDelay, 3.0f);
+    EXPECT_EQ(board->FindEffect(EFFECT_HINT), nullptr);
+    services.swapStep = false;
+    const int frames =
+        boardtest::RunUntil([&] { return board->FindEffect(EFFECT_HINT) != nullptr; }, [&] { Frame(0); }, 400);
+    EXPECT_GE(frames, 170);
+    EXPECT_LE(frames, 185);
+    Press({2, 2});
+    EXPECT_EQ(board->FindEffect(EFFECT_HINT), nullptr) << "a press takes the hint away";
+    EXPECT_FLOAT_EQ(board->fHintDelay, 3.0f);
+}
+
+TEST_F(TurnTest, BoostersTakeAPressOnAllowedTokensAndCountAMove) {
+    boardtest::Put(*board, 3, 3, TOKEN_COLLECTABLE);
+    board->iBoardState = BOARD_BOOSTER;
+    board->iSubState = 0;
+    board->iBoosterSlot = 0;
+    Press({3, 3});
+    EXPECT_EQ(board->iSubState, 0) << "a collectable is no booster target";
+    EXPECT_EQ(board->iMovesUsed, 0);
+    Frame(0);
+    Press({5, 5});
+    EXPECT_EQ(board->iSubState, 5);
+    EXPECT_EQ(board->iBoosterSlot, -1);
+    EXPECT_EQ(board->iMovesUsed, 1);
+    EXPECT_EQ(sound.Count(SND_BOOSTER_USED), 1);
+    ASSERT_TRUE(RunToInput());
+}
+
 TEST_F(TurnTest, IntroClearsPlaceholdersWritesTheGoalAndStartsTheLevelTutorial) {
     ASSERT_EQ(g_StringsManager.LoadStringsXML(L"Data/strings.xml"), S_OK);
     struct Case {
