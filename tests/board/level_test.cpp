@@ -617,6 +617,91 @@ TEST_F(LevelSetUp, HoleBordersConveyorPiecesAndPortalDirections) {
     EXPECT_TRUE(board->bHasConveyors);
 }
 
+TEST_F(LevelSetUp, ConveyorPieceFollowsItsNeighbours) {
+    ASSERT_EQ(Load(LevelBuilder::Box(7, 7).Bytes()), S_OK);
+    struct Case {
+        int dir;
+        int left, right, up, down;  // the neighbours' directions
+        int piece, flip;
+        float angle;  // 9: kept from before (set to 9 first)
+    };
+    const float pi = 3.14159265f;
+    const Case cases[] = {
+        {DIR_DOWN, DIR_RIGHT, 0, 0, DIR_DOWN, 3, 0, 9.0f},  {DIR_DOWN, 0, DIR_LEFT, 0, DIR_DOWN, 2, 1, -pi / 2},
+        {DIR_DOWN, DIR_RIGHT, 0, 0, 0, 1, 1, 9.0f},         {DIR_UP, DIR_RIGHT, 0, DIR_UP, 0, 5, 1, pi / 2},
+        {DIR_UP, 0, DIR_LEFT, DIR_UP, 0, 4, 0, -pi},        {DIR_UP, 0, 0, 0, 0, 1, 0, 9.0f},
+        {DIR_RIGHT, 0, DIR_RIGHT, 0, DIR_UP, 2, 0, -pi / 2}, {DIR_RIGHT, 0, DIR_RIGHT, DIR_DOWN, 0, 4, 1, -pi},
+        {DIR_RIGHT, 0, 0, DIR_DOWN, 0, 0, 0, pi / 2},       {DIR_LEFT, DIR_LEFT, 0, 0, DIR_UP, 3, 1, 9.0f},
+        {DIR_LEFT, DIR_LEFT, 0, DIR_DOWN, 0, 5, 0, pi / 2}, {DIR_LEFT, 0, 0, 0, 0, 0, 1, pi / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "dir " << c.dir << " L" << c.left << " R" << c.right << " U" << c.up
+                                        << " D" << c.down);
+        BoardCell* cell = board->GetCell(3, 3);
+        cell->iFlags = CELL_CONVEYOR;
+        cell->iConveyorDir = c.dir;
+        cell->fConveyorAngle = 9.0f;
+        board->GetCell(2, 3)->iConveyorDir = c.left;
+        board->GetCell(4, 3)->iConveyorDir = c.right;
+        board->GetCell(3, 2)->iConveyorDir = c.up;
+        // A neighbour without a belt lends its portal direction.
+        board->GetCell(3, 4)->iConveyorDir = 0;
+        board->GetCell(3, 4)->iPortalDir = c.down;
+        board->InitConveyor(3, 3);
+        EXPECT_EQ(cell->iConveyorPiece, c.piece);
+        EXPECT_EQ(cell->iConveyorFlip, c.flip);
+        EXPECT_FLOAT_EQ(cell->fConveyorAngle, c.angle);
+    }
+    board->GetCell(3, 3)->iFlags = 0;
+    board->InitConveyor(3, 3);
+    EXPECT_EQ(board->GetCell(3, 3)->iConveyorPiece, -1);
+}
+
+TEST_F(LevelSetUp, PortalDirectionPrefersBeltsThenGravity) {
+    ASSERT_EQ(Load(LevelBuilder::Box(7, 7).Bytes()), S_OK);
+    struct Case {
+        const char* name;
+        int flags;
+        int ownConveyor, ownGravity;
+        int upConveyor, leftConveyor;
+        int upGravity, belowGravity, leftGravity;
+        int dir;
+    };
+    const Case cases[] = {
+        {"entry under a belt running down", CELL_PORTAL_IN, 0, GRAVITY_DOWN, DIR_DOWN, 0, GRAVITY_UP, GRAVITY_UP,
+         GRAVITY_DOWN, DIR_DOWN},
+        {"entry beside a belt running right", CELL_PORTAL_IN, 0, GRAVITY_DOWN, 0, DIR_RIGHT, GRAVITY_DOWN,
+         GRAVITY_DOWN, GRAVITY_DOWN, DIR_RIGHT},
+        {"entry under a tile falling down", CELL_PORTAL_IN, 0, GRAVITY_DOWN, 0, 0, GRAVITY_DOWN, GRAVITY_UP,
+         GRAVITY_RIGHT, DIR_DOWN},
+        {"entry over a tile falling up", CELL_PORTAL_IN, 0, GRAVITY_DOWN, 0, 0, GRAVITY_LEFT, GRAVITY_UP,
+         GRAVITY_RIGHT, DIR_UP},
+        {"entry beside a tile falling right", CELL_PORTAL_IN, 0, GRAVITY_DOWN, 0, 0, GRAVITY_LEFT, GRAVITY_DOWN,
+         GRAVITY_RIGHT, DIR_RIGHT},
+        {"entry nothing leads into", CELL_PORTAL_IN, 0, GRAVITY_DOWN, 0, 0, GRAVITY_LEFT, GRAVITY_DOWN, GRAVITY_DOWN,
+         0},
+        {"exit on a belt", CELL_PORTAL_OUT, DIR_LEFT, GRAVITY_DOWN, 0, 0, GRAVITY_DOWN, GRAVITY_DOWN, GRAVITY_DOWN,
+         DIR_LEFT},
+        {"exit falling up", CELL_PORTAL_OUT, 0, GRAVITY_UP, 0, 0, GRAVITY_DOWN, GRAVITY_DOWN, GRAVITY_DOWN, DIR_UP},
+        {"no portal", 0, 0, GRAVITY_UP, DIR_DOWN, 0, GRAVITY_DOWN, GRAVITY_DOWN, GRAVITY_DOWN, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardCell* cell = board->GetCell(3, 3);
+        cell->iFlags = c.flags;
+        cell->iConveyorDir = c.ownConveyor;
+        cell->iGravity = c.ownGravity;
+        cell->iPortalDir = 99;
+        board->GetCell(3, 2)->iConveyorDir = c.upConveyor;
+        board->GetCell(2, 3)->iConveyorDir = c.leftConveyor;
+        board->GetCell(3, 2)->iGravity = c.upGravity;
+        board->GetCell(3, 4)->iGravity = c.belowGravity;
+        board->GetCell(2, 3)->iGravity = c.leftGravity;
+        board->InitPortalDirection(3, 3);
+        EXPECT_EQ(cell->iPortalDir, c.dir);
+    }
+}
+
 // Truncations and byte flips of valid levels: each is refused with a warning
 // or loads into a consistent board; none crashes or hangs.
 TEST_F(LevelSetUp, DamagedFilesAreRefusedOrLoadCleanly) {
