@@ -1,0 +1,57 @@
+#pragma once
+// A timed announcement built from a string of the table: letters spinning or
+// dropping in under a banner, a text popping in and shining, a wobbling timed
+// text, a silent timer, and full-width banners. The manager's text-effect
+// operations live in TextEffect.cpp.
+
+#include <cstdint>
+#include <vector>
+
+class SpriteCollection;
+class CCameraTransform;
+
+enum TextEffectType : int32_t {
+    TEXTFX_LETTERS_SPIN = 0,
+    TEXTFX_LETTERS_DROP = 1,
+    TEXTFX_POP = 2,
+    TEXTFX_WOBBLE = 3,
+    TEXTFX_SILENT = 4,
+    TEXTFX_BANNER_ICON = 5,
+    TEXTFX_BANNER = 6,
+};
+
+enum TextEffectPhase : int32_t {
+    TEXTFX_PHASE_IN = 0,
+    TEXTFX_PHASE_HOLD = 1,
+    TEXTFX_PHASE_OUT = 2,
+    TEXTFX_PHASE_HELD = 3, // held for good, until cleared
+};
+
+struct TextEffect {
+    int32_t type = TEXTFX_POP;
+    int32_t phase = TEXTFX_PHASE_IN;
+    float x = 0.0f, y = 0.0f;
+    int32_t fontIndex = 0;
+    int32_t textWidth = 0;
+    float progress = 0.0f;
+    float scale = 1.0f;
+    float hold = 0.0f;
+    int32_t stringIndex = 0;
+    int32_t letterCount = 0;
+    uint8_t groupMask = 1;
+    uint32_t colour = 0xFFFFFFFFu;
+    std::vector<float> letterAlphas; // letter types only
+};
+
+// Banner art and placement that belong to other screens: the interface
+// sprite sheet (animations 20 and 21) and the application's camera, whose
+// visible rectangle the banner spans. Until the game sets them, the banner
+// types draw nothing (their timers still run).
+struct TextEffectBannerSources {
+    const SpriteCollection* interfaceSprites = nullptr;
+    const CCameraTransform* applicationCamera = nullptr;
+};
+
+inline constexpr int TEXTFX_INTERFACE_ANIM_BANNER = 20;
+inline constexpr int TEXTFX_INTERFACE_ANIM_ICON = 21;
+inline constexpr int TEXTFX_INTERFACE_ICON_STEP = 5;
