@@ -3,6 +3,7 @@
 #include "media/ParticlesManager.h"
 
 #include "core/Logger.h"
+#include "media/ParticleIndices.h"
 #include "media/SpriteDraw.h"
 #include "platform/RenderDevice.h"
 
@@ -112,46 +113,51 @@ void CParticlesManager::UpdateTails(float dt) {
     }
 }
 
+int CParticlesManager::BuildTailTriangles(const ParticleTail& t, float ox, float oy, plat::ColorVertex* out) {
+    int n = 0;
+    while (n < PARTICLE_TAIL_MAX_SEGMENTS && t.alphas[n] > 0.0f) ++n;
+    const float h = t.halfWidth;
+    for (int i = 0; i < n; ++i) {
+        const plat::Vector2 d = Direction(t.points[i], t.points[i + 1]);
+        const plat::Vector2 e = i < n - 2 ? Direction(t.points[i + 1], t.points[i + 2]) : d;
+        const float pdx = d.y, pdy = -d.x, pex = e.y, pey = -e.x;
+        const float* p0 = t.points[i];
+        const float* p1 = t.points[i + 1];
+        const uint32_t nearColour = SegmentColour(t.colour, t.alphas[i]);
+        const uint32_t farColour = SegmentColour(t.colour, t.alphas[i + 1]);
+        float vNear = t.vTop;
+        if (i == 0) {
+            // The head segment's texture grows in as the segment lengthens.
+            float grow = 1.0f - t.timer;
+            if (grow < 0.0f) grow = 0.0f;
+            if (grow > 1.0f) grow = 1.0f;
+            vNear = t.vBottom - (t.vBottom - t.vTop) * grow;
+        }
+        const plat::ColorVertex a{p0[0] - pdx * h + ox, p0[1] - pdy * h + oy, 0.0f, nearColour, t.uLeft, vNear};
+        const plat::ColorVertex b{p0[0] + pdx * h + ox, p0[1] + pdy * h + oy, 0.0f, nearColour, t.uRight, vNear};
+        const plat::ColorVertex c{p1[0] - pex * h + ox, p1[1] - pey * h + oy, 0.0f, farColour, t.uLeft, t.vBottom};
+        const plat::ColorVertex dd{p1[0] + pex * h + ox, p1[1] + pey * h + oy, 0.0f, farColour, t.uRight,
+                                   t.vBottom};
+        plat::ColorVertex* v = &out[i * 6];
+        v[0] = a;
+        v[1] = b;
+        v[2] = c;
+        v[3] = b;
+        v[4] = c;
+        v[5] = dd;
+    }
+    return 2 * n;
+}
+
 void CParticlesManager::RenderTails(const plat::Vector2* offset) {
     SetBlendAdditive(device);
-    if (device) device->SetTexture(0, sprites.GetImageTexture(0));
+    if (device) device->SetTexture(0, sprites.GetImageTexture(PARTICLE_TAIL_IMAGE));
     const float ox = offset ? offset->x : 0.0f, oy = offset ? offset->y : 0.0f;
     plat::ColorVertex vertices[PARTICLE_TAIL_MAX_SEGMENTS * 6];
     for (const ParticleTail& t : tails) {
         if (!t.active) continue;
-        int n = 0;
-        while (n < PARTICLE_TAIL_MAX_SEGMENTS && t.alphas[n] > 0.0f) ++n;
-        if (n == 0) continue;
-        const float h = t.halfWidth;
-        for (int i = 0; i < n; ++i) {
-            const plat::Vector2 d = Direction(t.points[i], t.points[i + 1]);
-            const plat::Vector2 e = i < n - 2 ? Direction(t.points[i + 1], t.points[i + 2]) : d;
-            const float pdx = d.y, pdy = -d.x, pex = e.y, pey = -e.x;
-            const float* p0 = t.points[i];
-            const float* p1 = t.points[i + 1];
-            const uint32_t nearColour = SegmentColour(t.colour, t.alphas[i]);
-            const uint32_t farColour = SegmentColour(t.colour, t.alphas[i + 1]);
-            float vNear = t.vTop;
-            if (i == 0) {
-                float grow = 1.0f - t.timer;
-                if (grow < 0.0f) grow = 0.0f;
-                if (grow > 1.0f) grow = 1.0f;
-                vNear = t.vBottom - (t.vBottom - t.vTop) * grow;
-            }
-            const plat::ColorVertex a{p0[0] - pdx * h + ox, p0[1] - pdy * h + oy, 0.0f, nearColour, t.uLeft, vNear};
-            const plat::ColorVertex b{p0[0] + pdx * h + ox, p0[1] + pdy * h + oy, 0.0f, nearColour, t.uRight, vNear};
-            const plat::ColorVertex c{p1[0] - pex * h + ox, p1[1] - pey * h + oy, 0.0f, farColour, t.uLeft, t.vBottom};
-            const plat::ColorVertex dd{p1[0] + pex * h + ox, p1[1] + pey * h + oy, 0.0f, farColour, t.uRight,
-                                       t.vBottom};
-            plat::ColorVertex* v = &vertices[i * 6];
-            v[0] = a;
-            v[1] = b;
-            v[2] = c;
-            v[3] = b;
-            v[4] = c;
-            v[5] = dd;
-        }
-        if (device) device->DrawTriangleList(vertices, 2 * n);
+        const int triangles = BuildTailTriangles(t, ox, oy, vertices);
+        if (triangles > 0 && device) device->DrawTriangleList(vertices, triangles);
     }
     SetBlendNormal(device);
 }

@@ -7,6 +7,7 @@
 #include "core/GrowableArray.h"
 #include "core/HResult.h"
 #include "platform/Math2D.h"
+#include "platform/RenderDevice.h"
 #include "media/FloatingText.h"
 #include "media/ParticleTail.h"
 #include "media/SpriteAnimInstance.h"
@@ -87,6 +88,9 @@ public:
     void SetTailHead(int index, float x, float y, float halfWidth);
     void UpdateTails(float dt);
     void RenderTails(const plat::Vector2* offset);
+    // The triangles of one tail, shifted by (ox, oy), into out (room for
+    // 2 x PARTICLE_TAIL_MAX_SEGMENTS triangles); returns the triangle count.
+    static int BuildTailTriangles(const ParticleTail& tail, float ox, float oy, plat::ColorVertex* out);
 
     // Floating texts (FloatingText.cpp).
     void AddFloatingText(CTexturedFont* font, const wchar_t* text, const plat::Vector2* position,

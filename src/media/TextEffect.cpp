@@ -40,6 +40,17 @@ void SetTransform(const plat::Matrix& m) {
 
 } // namespace
 
+float GetTextEffectShownProgress(const TextEffect& effect) {
+    const bool moving = effect.phase == TEXTFX_PHASE_IN || effect.phase == TEXTFX_PHASE_OUT;
+    return moving ? Clamp01(effect.progress) : 1.0f;
+}
+
+int GetTextEffectDrawnLetters(const TextEffect& effect, const StringEntry* text) {
+    if (!text || !text->glyphs) return 0;
+    const int stored = static_cast<int>(effect.letterAlphas.size());
+    return text->length < stored ? text->length : stored;
+}
+
 int CParticlesManager::AddTextEffect(int type, float x, float y, int stringIndex, int fontIndex, float scale,
                                      float hold, uint32_t colour) {
     TextEffect* e = new (std::nothrow) TextEffect;
@@ -160,9 +171,7 @@ void CParticlesManager::RenderTextEffects(double /*elapsed*/, uint8_t group) {
     if (!g_pSprite) return;
     for (TextEffect* e : textEffects) {
         if (group != 0 && (e->groupMask & group) == 0) continue;
-        const bool moving = e->phase == TEXTFX_PHASE_IN || e->phase == TEXTFX_PHASE_OUT;
-        // A negative hold restarts a pop-in below 0: nothing shows until it is back above 0.
-        const float s = moving ? Clamp01(e->progress) : 1.0f;
+        const float s = GetTextEffectShownProgress(*e);
         switch (e->type) {
         case TEXTFX_LETTERS_SPIN:
         case TEXTFX_LETTERS_DROP:
@@ -206,10 +215,7 @@ void CParticlesManager::RenderLetters(const TextEffect& e, float s, bool drop) {
     const StringEntry* entry = EffectString(e.stringIndex);
     if (!font || !entry || !entry->glyphs || !g_pFontsManager) return;
     const plat::Texture* texture = g_pFontsManager->textureManager.GetTexture(font->textureIdx);
-    // The table entry may have been rewritten since the effect was added:
-    // draw only the letters both the text and the stored alphas still have.
-    int count = static_cast<int>(e.letterAlphas.size());
-    if (entry->length < count) count = entry->length;
+    const int count = GetTextEffectDrawnLetters(e, entry);
     const bool moving = e.phase == TEXTFX_PHASE_IN || e.phase == TEXTFX_PHASE_OUT;
     float pen = e.x - static_cast<float>(e.textWidth) * ((!drop && moving) ? s : 1.0f) / 2.0f;
     for (int j = 0; j < count; ++j) {
@@ -245,7 +251,7 @@ void CParticlesManager::RenderPopText(const TextEffect& e, float px, float py) {
     const CTexturedFont* font = EffectFont(e.fontIndex);
     if (!font) return;
     if (e.phase == TEXTFX_PHASE_IN || e.phase == TEXTFX_PHASE_OUT) {
-        const float p = Clamp01(e.progress);
+        const float p = GetTextEffectShownProgress(e);
         const float wobble = std::sin(4.0f * p) * (1.0f - p);
         const float sx = (wobble * 5.0f + 1.0f) * e.scale * p;
         const float sy = (wobble * 3.0f + 1.0f) * e.scale * p;
@@ -266,8 +272,9 @@ void CParticlesManager::RenderBanner(const TextEffect& e) {
     float k = 1.0f;
     uint32_t colour = 0xFFFFFFFFu;
     if (e.phase != TEXTFX_PHASE_HOLD) {
-        k = EaseOutOvershoot(Clamp01(e.progress));
-        colour = AlphaColour(0xFFFFFFu, e.progress);
+        const float p = GetTextEffectShownProgress(e);
+        k = EaseOutOvershoot(p);
+        colour = AlphaColour(0xFFFFFFu, p);
     }
     SetTransform(plat::MatrixScaling(1.0f, k, 1.0f) * plat::MatrixTranslation(view.x, cy, 0.0f));
     SpriteAnimInstance banner;

@@ -43,6 +43,16 @@ struct TextEffect {
     std::vector<float> letterAlphas; // letter types only
 };
 
+struct StringEntry;
+
+// The progress an effect is drawn with: its progress while fading in or out,
+// held in 0..1 (a pop restarted below 0 by a negative hold shows nothing
+// until it is back above 0), and 1 while held.
+float GetTextEffectShownProgress(const TextEffect& effect);
+// Letters a letter effect draws: those its stored alphas and the string's
+// current text both have, as the table entry may have been rewritten since.
+int GetTextEffectDrawnLetters(const TextEffect& effect, const StringEntry* text);
+
 // Banner art and placement that belong to other screens: the interface
 // sprite sheet (animations 20 and 21) and the application's camera, whose
 // visible rectangle the banner spans. Until the game sets them, the banner
