@@ -11,8 +11,6 @@
 #include <map>
 #include <memory>
 
-using boardtest::LoadFixture;
-using boardtest::PlainLevel;
 using boardtest::Put;
 
 namespace {

@@ -3,6 +3,7 @@
 #include "board/Playground.h"
 #include "core/RandomGenerator.h"
 #include "core/TickBank.h"
+#include "support/LevelBuilder.h"
 
 #include <algorithm>
 #include <set>
@@ -27,25 +28,11 @@ std::string CheckOwnership(const CPlayground& board) {
 }
 
 LevelDescription PlainLevel(int w, int h, int colours, bool spawnTop) {
-    LevelDescription level;
-    level.colourCount = static_cast<uint8_t>(colours);
-    level.moveLimit = 30;
-    level.starScore1 = 1000;
-    level.starScore2 = 2000;
-    level.starScore3 = 3000;
-    level.visX = 0;
-    level.visY = 0;
-    level.visW = static_cast<uint8_t>(w);
-    level.visH = static_cast<uint8_t>(h);
-    for (int y = 1; y < h - 1; ++y) {
-        for (int x = 1; x < w - 1; ++x) {
-            LevelFileCell& cell = level.Cell(x, y);
-            cell.tile = 1;
-            cell.gravity = LEVEL_GRAVITY_DOWN;
-            cell.spawn = spawnTop && y == 1 ? 1 : 0;
-        }
-    }
-    return level;
+    LevelBuilder builder = LevelBuilder::Box(w, h);
+    builder.Colours(colours).Moves(30).Stars(1000, 2000, 3000);
+    if (!spawnTop)
+        for (int x = 1; x < w - 1; ++x) builder.At(x, 1).spawn = 0;
+    return builder.Level();
 }
 
 bool LoadFixture(CPlayground& board, const LevelDescription& level) {
