@@ -135,8 +135,9 @@ void CPlayground::EmitPortalTravel(BoardCell* cell, BoardToken* token) {
     const float angle = std::atan2(gy, gx);
     BoardCell* from = GetCell(token->iPortalFromX, token->iPortalFromY);
     // The edge where the token enters this cell, and the edge of the entry it left.
-    const float edges[2][2] = {{cell->fCentreX - gx * CELL_HALF, cell->fCentreY - gy * CELL_HALF},
-                               {from ? from->fCentreX + gx * CELL_HALF : -1.0f, from ? from->fCentreY + gy * CELL_HALF : -1.0f}};
+    const float edges[2][2] = {
+        {cell->fCentreX - gx * CELL_HALF, cell->fCentreY - gy * CELL_HALF},
+        {from ? from->fCentreX + gx * CELL_HALF : 0.0f, from ? from->fCentreY + gy * CELL_HALF : 0.0f}};
     for (int i = 0; i < (from ? 2 : 1); ++i) {
         BoardParticle swirl;
         swirl.anim = PARTICLE_ANIM_PORTAL_SWIRL;
@@ -182,7 +183,8 @@ void CPlayground::UpdateMotion(BoardCell* cell, BoardToken* token, float dt) {
     BoardCell* next = cell->pFallTo[0];
     if (next && next->pToken && next->pToken->iState == TOKEN_MOVING && next->pToken->fSpeed < token->fSpeed)
         token->fSpeed = next->pToken->fSpeed;
-    if (token->fSpeed < MAX_FALL_SPEED) token->fSpeed = std::fmin(token->fSpeed + FALL_ACCELERATION * dt, MAX_FALL_SPEED);
+    if (token->fSpeed < MAX_FALL_SPEED)
+        token->fSpeed = std::fmin(token->fSpeed + FALL_ACCELERATION * dt, MAX_FALL_SPEED);
     const float step = token->fSpeed * dt;
     bool arrived = true;
     for (float* axis : {&token->fX, &token->fY}) {

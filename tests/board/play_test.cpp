@@ -159,8 +159,9 @@ TEST(Play, SpreadingPhaseGrowsOneCellUnlessSkipped) {
         board->Update(DT);
         EXPECT_EQ(board->bSkipSpread, 0);
         EXPECT_EQ(board->FindEffect(EFFECT_TURN_BLOCKER) != nullptr, !skip);
-        const int frames = boardtest::RunUntil([&] { return board->iBoardState == BOARD_SETTLE && board->effects.GetSize() == 0; },
-                                               [&] { board->Update(DT); }, 300);
+        const int frames = boardtest::RunUntil(
+            [&] { return board->iBoardState == BOARD_SETTLE && board->effects.GetSize() == 0; },
+            [&] { board->Update(DT); }, 300);
         ASSERT_GE(frames, 0);
         EXPECT_EQ(countSpreading(), skip ? 1 : 2);
     }

@@ -256,7 +256,8 @@ TEST(Powers, EveryPowerInAChainFiresExactlyOnce) {
     int before[TASK_COUNTERS];
     std::copy(std::begin(board->iCounters), std::end(board->iCounters), before);
     ASSERT_TRUE(origin->StartRemoval(0.2f, 0));
-    const int frames = boardtest::RunUntil([&] { return !boardtest::AnyTokenLeaving(*board); }, [&] { Frame(*board); }, 2000);
+    const int frames =
+        boardtest::RunUntil([&] { return !boardtest::AnyTokenLeaving(*board); }, [&] { Frame(*board); }, 2000);
     ASSERT_GE(frames, 0) << "the chain never settled";
     // Four line powers fired (each raises 21 to 24 once), one block, no plus.
     for (int k = 21; k <= 24; ++k) EXPECT_EQ(board->iCounters[k] - before[k], 4) << k;

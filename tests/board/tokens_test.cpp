@@ -52,7 +52,8 @@ TEST(Tokens, RemovalIsDueOnceTheTimerHasFallenToPointTwoInDoublePrecision) {
         float timer;
         bool due;
     };
-    const Case cases[] = {{0.2f, false}, {0.2001f, false}, {0.1999f, true}, {0.0f, true}, {-0.05f, true}, {0.7f, false}};
+    const Case cases[] = {{0.2f, false}, {0.2001f, false}, {0.1999f, true},
+                          {0.0f, true},  {-0.05f, true},  {0.7f, false}};
     for (const Case& c : cases) EXPECT_EQ(CPlayground::IsRemovalDue(c.timer), c.due) << c.timer;
 }
 
