@@ -200,7 +200,6 @@ void CControlsManager::Update(float dt) {
         } else if (layer->alpha < 1.0f) {
             layer->alpha = std::min(1.0f, layer->alpha + LAYER_FADE_SPEED * dt);
         }
-        if (layer->isBlocking) m_bBlocking = true;
     }
     m_pTopLayer = m_Layers[m_Layers.GetSize() - 1];
     if (!m_pTopLayer->IsClosing())
@@ -213,6 +212,10 @@ void CControlsManager::Update(float dt) {
         }
     }
     m_pTopLayer = m_Layers.GetSize() ? m_Layers[m_Layers.GetSize() - 1] : nullptr;
+    // A layer removed in this update no longer holds the game still.
+    m_bBlocking = false;
+    for (const CLayer* layer : m_Layers)
+        if (layer->isBlocking) m_bBlocking = true;
 }
 
 void CControlsManager::OnChar(wchar_t c) {
