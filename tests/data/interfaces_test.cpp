@@ -9,6 +9,10 @@
 #include "media/SpriteCollection.h"
 #include "media/StringsManager.h"
 #include "media/TexturedFontsManager.h"
+#include "platform/RenderDevice.h"
+#include "platform/SpriteBatch.h"
+#include "media/SpriteDraw.h"
+#include "support/HeadlessRenderer.h"
 #include "support/TempFolder.h"
 #include "ui/Control.h"
 #include "ui/ControlsManager.h"
@@ -387,6 +391,65 @@ TEST(InterfacesLoader, GameLoaderResolvesEveryNameWithoutAWarning) {
         if (control->FindProperty(L"animID")) { EXPECT_GE(control->GetIntProp(L"animID", -1), 0); }
         if (control->FindProperty(L"FontID")) { EXPECT_GE(control->GetIntProp(L"FontID", -1), 0); }
     }
+}
+
+// Every layer shown by the game's manager and drawn on the software renderer:
+// the first window or frame of each layer covers its own rectangle on screen
+// (the dots inside it are no longer the clear colour). Each frame is kept as
+// interfaces_<layer>.png in the build folder for a look at the layout.
+TEST(InterfacesLoader, EveryLayerDrawsItsWindowWhereTheFilePutsIt) {
+    TempFolder folder;
+    HeadlessRenderer screen{1024, 768};
+    ASSERT_TRUE(screen.Ok()) << screen.Error();
+    CStringsManager strings;
+    ASSERT_EQ(strings.LoadStringsXML(L"Data/strings.xml"), S_OK);
+    CTexturedFontsManager fonts;
+    fonts.SetManagersPtr(&strings);
+    for (const wchar_t* f : {L"Data/fonts/font_XL_v1.bsx", L"Data/fonts/font_L_v1.bsx", L"Data/fonts/font_L_v2.bsx",
+                             L"Data/fonts/font_M_v1.bsx", L"Data/fonts/font_M_v2.bsx", L"Data/fonts/font_S_v1.bsx",
+                             L"Data/fonts/font_S_v2.bsx"})
+        ASSERT_EQ(fonts.AddFontXML(f, nullptr), S_OK);
+    ASSERT_EQ(fonts.OnCreateDevice(&screen.Device()), S_OK);
+    auto manager = std::make_unique<CControlsManager>();
+    manager->Init(&strings, &fonts);
+    ASSERT_EQ(manager->LoadInterfacesXML(kXmlPathW), S_OK);
+    const plat::DeviceParams params{1024, 768, true, false};
+    ASSERT_EQ(manager->OnCreateDevice(&screen.Device(), &params), S_OK);
+    manager->SetScreenCenter(512.0f, 384.0f);
+    auto batch = std::make_unique<plat::SpriteBatch>(screen.Device());
+    g_pSprite = batch.get();
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(kXmlPath));
+    constexpr uint32_t kClear = 0xFF207020u;
+    for (pugi::xml_node l : doc.child("Interfaces").children()) {
+        const std::string id = l.attribute("ID").value();
+        SCOPED_TRACE(id);
+        ASSERT_GE(manager->ShowLayer(id.c_str(), 1.0f, 0, 0), 0);
+        for (int i = 0; i < 3; ++i) manager->Update(0.01f);
+        screen.ResetState();
+        screen.Device().Clear(kClear);
+        ASSERT_TRUE(batch->Begin());
+        manager->Render();
+        batch->End();
+        screen.SaveFrame("interfaces_" + id + ".png");
+        for (pugi::xml_node c : l.children()) {
+            const std::string type = c.attribute("Type").value();
+            if (type != "Window" && type != "Frame") continue;
+            const int x = 512 + l.attribute("X").as_int() + c.attribute("X").as_int();
+            const int y = 384 + l.attribute("Y").as_int() + c.attribute("Y").as_int();
+            const int w = c.attribute("W").as_int(), h = c.attribute("H").as_int();
+            for (const auto& [px, py] : {std::pair{x + 4, y + h / 2}, std::pair{x + w - 4, y + h - 4}})
+                EXPECT_NE(screen.Pixel(px, py) & 0xFFFFFFu, kClear & 0xFFFFFFu) << px << "," << py;
+            break;
+        }
+        manager->CloseAllLayers(true);
+        for (int i = 0; i < 2; ++i) manager->Update(0.01f);
+        EXPECT_EQ(manager->GetTopLayer(), nullptr);
+    }
+    g_pSprite = nullptr;
+    manager->OnDestroyDevice();
+    fonts.OnDestroyDevice();
 }
 
 } // namespace
