@@ -284,12 +284,12 @@ TEST_F(InterfacesFile, WindowsAndTheirTitlesStayInsideAFourByThreeScreen) {
     for (pugi::xml_node l : root.children())
         for (pugi::xml_node c : l.children()) {
             const std::string type = c.attribute("Type").value();
-            if (type != "Window" && type != "Button" && type != "Label") continue;
+            if (type != "Window" && type != "Frame" && type != "Button" && type != "Label") continue;
             SCOPED_TRACE(std::string(l.attribute("ID").value()) + " / " + type);
             const int x = l.attribute("X").as_int() + c.attribute("X").as_int();
             const int y = l.attribute("Y").as_int() + c.attribute("Y").as_int();
             const int w = c.attribute("W").as_int(), h = c.attribute("H").as_int();
-            const int top = type == "Window" ? kTitle : type == "Button" ? 2 : 0;
+            const int top = type == "Window" ? kTitle : type == "Frame" ? kBorder : type == "Button" ? 2 : 0;
             EXPECT_GE(x - kBorder, -kHalfW);
             EXPECT_LE(x + w + kBorder, kHalfW);
             EXPECT_GE(y - top, -kHalfH);

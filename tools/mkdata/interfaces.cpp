@@ -755,8 +755,13 @@ bool BuildSheet(const Context& ctx, const std::filesystem::path& bsxPath) {
                 if (i == 0) CheckPath(cr, 20, 20, 11);
                 else if (i == 1) CrossPath(cr, 20, 20, 9);
                 else if (i == 2) {
+                    // dark on the gold buttons, outlined for the violet ones
                     Triangle(cr, 21, 20, 12, 0);
-                    FillGold(cr);
+                    Source(cr, Hex(0x3A2470));
+                    cairo_fill_preserve(cr);
+                    Source(cr, kPaleGold);
+                    cairo_set_line_width(cr, 2);
+                    cairo_stroke(cr);
                     return;
                 } else {
                     cairo_new_path(cr);
