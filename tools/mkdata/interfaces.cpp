@@ -559,7 +559,9 @@ void ChapterPicture(cairo_t* cr, int w, int chapter, bool locked) {
     cairo_fill(cr);
 }
 
-// Task icons by task kind: the six token colours as their gems, the rest as goal medallions.
+// Task icons by task kind: the six token colours as their gems, collectables,
+// layered tiles, morph tiles and obstacles on medallions, any other goal as a star.
+constexpr int kTaskCollect = 7, kTaskLayers = 40, kTaskMorph = 46;
 void TaskIcon(cairo_t* cr, int kind) {
     static const unsigned tokens[6] = {0xD70FD2, 0xFF004D, 0xA9DC00, 0x527CFF, 0xFCA800, 0x00C2AA};
     const double c = 32;
@@ -586,11 +588,34 @@ void TaskIcon(cairo_t* cr, int kind) {
         return;
     }
     PaintRoundButton(cr, c, c, 24, Hex(0x2E2A6E));
-    switch (kind % 4) {
-    case 0: PaintStar(cr, c, c + 1, 13, true); break;
-    case 1: Lantern(cr, c, c + 1, 13, 1.0); break;
-    case 2: Padlock(cr, c, c, 13); break;
-    default: Crescent(cr, c, c, 12); break;
+    if (kind == kTaskCollect) {
+        Lantern(cr, c, c + 1, 13, 1.0);
+    } else if (kind == kTaskLayers) {
+        // two stacked tiles: the layered cells to clear
+        for (int i = 1; i >= 0; --i) {
+            RoundedRect(cr, c - 11 + 4 * i, c - 11 - 4 * i, 20, 20, 4);
+            Source(cr, i ? Hex(0x7A62C0) : Hex(0xB79CF0));
+            cairo_fill_preserve(cr);
+            Source(cr, kInk);
+            cairo_set_line_width(cr, 1.5);
+            cairo_stroke(cr);
+        }
+    } else if (kind == kTaskMorph) {
+        Crescent(cr, c, c, 12);
+    } else if ((kind >= 6 && kind <= 15) || kind == 45) {
+        // obstacles: a wooden crate
+        RoundedRect(cr, c - 12, c - 12, 24, 24, 3);
+        Source(cr, Hex(0xB0763A));
+        cairo_fill_preserve(cr);
+        Source(cr, Hex(0x4A2A10));
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        CrossPath(cr, c, c, 10);
+        Source(cr, Hex(0x6A3E18));
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+    } else {
+        PaintStar(cr, c, c + 1, 13, true);
     }
 }
 
