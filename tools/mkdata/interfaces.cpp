@@ -944,7 +944,8 @@ bool BuildSheet(const Context& ctx, const std::filesystem::path& bsxPath) {
     // 28: 0 list selection tile, 1 input caret (bottom at the origin)
     AddAnim(s, 28, "SELECTION_CARET",
             {s.AddPictureFrame(8, 8, 0, 0, [](cairo_t* cr) {
-                 cairo_set_source_rgba(cr, kGold.r, kGold.g, kGold.b, 0.35);
+                 const Rgb violet = Hex(0x8A6AE0);
+                 cairo_set_source_rgba(cr, violet.r, violet.g, violet.b, 0.55);
                  cairo_paint(cr);
              }),
              s.AddPictureFrame(4, 30, 0, -28, [](cairo_t* cr) {
