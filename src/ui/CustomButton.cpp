@@ -6,13 +6,13 @@
 #include "core/GameEvent.h"
 #include "core/Utils.h"
 #include "media/SoundIndices.h"
-#include "media/SoundManager.h"
 #include "media/SpriteCollection.h"
 #include "media/SpriteDraw.h"
 #include "media/TextFlags.h"
 #include "media/TexturedFontsManager.h"
 #include "platform/Math2D.h"
 #include "platform/SpriteBatch.h"
+#include "ui/Control.h"
 #include "ui/ControlsManager.h"
 #include "ui/FrameState.h"
 
@@ -99,7 +99,7 @@ bool CCustomButton::Update(float elapsed, int mx, int my, const float* offset) {
 
     if (IsPointInRect(mx, my, rx, ry, b.w, b.h) && g_iLeftState == 1 && !disabled && !InputLocked()) {
         if (pulse <= 0.0f) {
-            if (g_pSoundManager) g_pSoundManager->Play(SND_CLICK);
+            PlayControlSound(SND_CLICK);
             scriptPos = script[scriptPos].next;
         }
         return true;
