@@ -628,7 +628,7 @@ void DarkenSprite(cairo_t* cr, double w, double h) {
     cairo_pattern_destroy(g);
 }
 
-bool BuildSheet(const Context& ctx, const std::filesystem::path& bsxPath) {
+bool BuildSheet(const std::filesystem::path& bsxPath) {
     g_orderOk = true;
     BsxSheet s("interfaces", 1024);
 
@@ -1032,7 +1032,6 @@ bool BuildSheet(const Context& ctx, const std::filesystem::path& bsxPath) {
             })});
 
     if (!g_orderOk) return false;
-    (void)ctx;
     return s.Write(bsxPath);
 }
 
@@ -1075,7 +1074,7 @@ bool BuildInterfaces(const Context& ctx) {
             return false;
         }
     }
-    return BuildSheet(ctx, folder / sheetName);
+    return BuildSheet(folder / sheetName);
 }
 
 } // namespace
