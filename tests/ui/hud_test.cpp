@@ -1,0 +1,288 @@
+// The level's heads-up display against a fixture board: slot locks and
+// colours, charging, booster mode on a slot press, enabling by board state,
+// the score's star bursts.
+
+#include "board/Playground.h"
+#include "media/SoundIndices.h"
+#include "media/SpriteCollection.h"
+#include "ui/Control.h"
+#include "ui/CustomInterfaceIGM.h"
+#include "ui/FrameState.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+std::vector<int>& Sounds() {
+    static std::vector<int> s;
+    return s;
+}
+
+struct TutorialCall {
+    int tutorial;
+    int x1, y1, x2, y2;
+};
+std::vector<TutorialCall>& Tutorials() {
+    static std::vector<TutorialCall> t;
+    return t;
+}
+bool StartTutorialOnce(int tutorial, bool) {
+    for (const TutorialCall& c : Tutorials())
+        if (c.tutorial == tutorial) return false;
+    Tutorials().push_back({tutorial, 0, 0, 0, 0});
+    return true;
+}
+void PointTutorial(int x1, int y1, int x2, int y2) {
+    Tutorials().back().x1 = x1;
+    Tutorials().back().y1 = y1;
+    Tutorials().back().x2 = x2;
+    Tutorials().back().y2 = y2;
+}
+
+// Animations 0-10 of the in-game sheet; slot anchors at (100 + 100 i, 300),
+// slot steps 50 by 50 from their anchor, the bar 200 wide at (400, 20).
+void FillSheet(SpriteCollection& s) {
+    s.animations.clear();
+    s.animFrames.clear();
+    for (int a = 0; a <= IGM_ANIM_TYPE_BADGES; ++a) {
+        SpriteAnim anim;
+        const int steps = a == IGM_ANIM_SLOT ? 6 : (a == IGM_ANIM_TASK_ICONS ? 50 : 6);
+        anim.frameCount = steps;
+        for (int k = 0; k < steps; ++k) {
+            SpriteAnimFrame f;
+            f.BBox = a == IGM_ANIM_BAR_BACK ? SpriteRect{400, 20, 200, 20} : SpriteRect{0, 0, 50, 50};
+            if (a == IGM_ANIM_OVERLAY && k == 0) {
+                for (int i = 0; i < 3; ++i) f.points.push_back({100 + 100 * i, 300, 0});
+            }
+            if (a == IGM_ANIM_PANEL && k == 0) {
+                for (int i = 0; i < 7; ++i) f.points.push_back({10 * i, 10, 0});
+            }
+            f.pointCount = static_cast<int32_t>(f.points.size());
+            anim.frames.push_back(static_cast<int32_t>(s.animFrames.size()));
+            s.animFrames.push_back(f);
+        }
+        s.animations.push_back(anim);
+    }
+    s.loaded = true;
+}
+
+class HudTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FillSheet(sheet);
+        board = std::make_unique<CPlayground>();
+        board->iLevelIndex = 20;
+        board->iColourCount = 6;
+        board->iBoardState = BOARD_INPUT;
+        board->iSubState = 0;
+        board->iBoosterSlot = -1;
+        board->iStarScore1 = 1000;
+        board->iStarScore2 = 2000;
+        board->iStarScore3 = 3000;
+        g_rcLayout = {0.0f, 0.0f, 1366.0f, 768.0f};
+        g_iLeftState = 0;
+        g_bTransitionActive = 0;
+        Sounds().clear();
+        Tutorials().clear();
+        SetControlSoundPlayer([](int i) { Sounds().push_back(i); });
+        g_pfnHudStartTutorial = StartTutorialOnce;
+        g_pfnHudSetTutorialPointer = PointTutorial;
+        hud = std::make_unique<CCustomInterfaceIGM>(board.get());
+    }
+    void TearDown() override {
+        SetControlSoundPlayer(nullptr);
+        g_pfnHudStartTutorial = nullptr;
+        g_pfnHudSetTutorialPointer = nullptr;
+        g_iLeftState = 0;
+    }
+    // A press at display point (x, y), converted to the screen through the
+    // display's own camera.
+    void PressAt(float x, float y) {
+        plat::Vector2 s{};
+        hud->camera.WorldToScreen(&s, x, y);
+        g_iMouseX = static_cast<int>(std::lround(s.x));
+        g_iMouseY = static_cast<int>(std::lround(s.y));
+        g_iLeftState = 1;
+        hud->Update(0.016f);
+        g_iLeftState = 0;
+    }
+    // The centre of slot i's icon in display units.
+    void PressSlot(int i) {
+        g_iLeftState = 0;
+        hud->Update(0.0f);  // the camera's visible rect exists after its first step
+        const FloatRect v = hud->camera.GetVisibleRect();
+        PressAt(std::trunc(v.x) + hud->slots[i].x + 25.0f, std::trunc(v.y) + hud->slots[i].y + 25.0f);
+    }
+    SpriteCollection sheet;
+    std::unique_ptr<CPlayground> board;
+    std::unique_ptr<CCustomInterfaceIGM> hud;
+};
+
+TEST_F(HudTest, SlotsUnlockWithTheLevelIndex) {
+    struct Case {
+        int level;
+        uint8_t locked[3];
+    };
+    const Case cases[] = {{0, {1, 1, 1}}, {3, {1, 1, 1}}, {4, {0, 1, 1}}, {8, {0, 1, 1}},
+                          {9, {0, 0, 1}}, {13, {0, 0, 1}}, {14, {0, 0, 0}}, {159, {0, 0, 0}}};
+    for (const Case& c : cases) {
+        hud->Init(&sheet, c.level);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(hud->slots[i].locked, c.locked[i]) << "level " << c.level << " slot " << i;
+            EXPECT_EQ(hud->slots[i].needed, 20 + 10 * i);
+            EXPECT_EQ(hud->slots[i].step, i);
+            EXPECT_FLOAT_EQ(hud->slots[i].x, 100.0f + 100.0f * static_cast<float>(i));
+            EXPECT_FLOAT_EQ(hud->slots[i].y, 300.0f);
+        }
+        EXPECT_FLOAT_EQ(hud->startDelay, 1.5f);
+        ASSERT_NE(hud->menuBar, nullptr);
+    }
+}
+
+TEST_F(HudTest, SlotColoursAreDistinctColoursOfTheLevel) {
+    struct Case {
+        int colours;
+        std::set<int> allowed;
+    };
+    const Case cases[] = {{3, {0, 1, 2}}, {6, {0, 1, 2, 3, 4, 5}}};
+    for (const Case& c : cases) {
+        board->iColourCount = c.colours;
+        for (int round = 0; round < 20; ++round) {
+            hud->Init(&sheet, 20);
+            std::set<int> types;
+            for (const PowerupSlot& s : hud->slots) {
+                EXPECT_TRUE(c.allowed.count(s.type)) << s.type;
+                types.insert(s.type);
+            }
+            EXPECT_EQ(types.size(), 3u);
+        }
+    }
+}
+
+TEST_F(HudTest, AFullChargeFlashesPlaysAndStartsTheBoosterTutorialOnce) {
+    hud->Init(&sheet, 20);
+    const int type = hud->slots[0].type;
+    hud->AddCharge(type, 10);
+    EXPECT_FLOAT_EQ(hud->slots[0].charge, 0.5f);
+    EXPECT_TRUE(Sounds().empty());
+    hud->AddCharge(type, 20);
+    EXPECT_FLOAT_EQ(hud->slots[0].charge, 1.0f);
+    EXPECT_EQ(Sounds(), std::vector<int>{SND_SLOT_CHARGED});
+    ASSERT_EQ(Tutorials().size(), 1u);
+    EXPECT_EQ(Tutorials()[0].tutorial, IGM_TUTORIAL_SLOT_CHARGED);
+    EXPECT_EQ(Tutorials()[0].y1, 330);
+    EXPECT_EQ(Tutorials()[0].y2, 300);
+    hud->AddCharge(type, 20);
+    EXPECT_EQ(Sounds().size(), 1u) << "a full slot is not charged again";
+    hud->AddCharge(6, 100);
+    for (const PowerupSlot& s : hud->slots)
+        if (s.type != type) {
+            EXPECT_FLOAT_EQ(s.charge, 0.0f);
+        }
+}
+
+TEST_F(HudTest, LockedSlotsAreNotCharged) {
+    hud->Init(&sheet, 5);  // slots 1 and 2 locked
+    hud->AddCharge(hud->slots[1].type, 100);
+    EXPECT_FLOAT_EQ(hud->slots[1].charge, 0.0f);
+}
+
+TEST_F(HudTest, PressingAFullSlotEntersBoosterModeAndPressingAgainCancels) {
+    hud->Init(&sheet, 20);
+    hud->slots[1].charge = 1.0f;
+    PressSlot(1);
+    EXPECT_EQ(board->iBoardState, BOARD_BOOSTER);
+    EXPECT_EQ(board->iSubState, 0);
+    EXPECT_EQ(board->iBoosterSlot, 1);
+    EXPECT_EQ(Sounds(), std::vector<int>{SND_CLICK});
+    EXPECT_EQ(hud->slots[1].disabled, 0) << "the chosen slot stays pressable";
+    EXPECT_EQ(hud->slots[0].disabled, 1);
+    PressSlot(1);
+    EXPECT_EQ(board->iBoardState, BOARD_INPUT);
+    EXPECT_EQ(board->iBoosterSlot, -1);
+}
+
+TEST_F(HudTest, PressingAnEmptyOrLockedSlotLeavesTheBoardAlone) {
+    hud->Init(&sheet, 5);
+    PressSlot(0);  // empty
+    EXPECT_EQ(board->iBoardState, BOARD_INPUT);
+    EXPECT_FLOAT_EQ(hud->slots[0].pulse, 0.0f);
+    PressSlot(2);  // locked
+    EXPECT_EQ(board->iBoardState, BOARD_INPUT);
+    EXPECT_GT(hud->slots[2].pulse, 0.0f);
+    EXPECT_EQ(board->iBoosterSlot, -1);
+}
+
+TEST_F(HudTest, EnablingFollowsTheBoardState) {
+    struct Case {
+        int state, sub;
+        bool enabled;
+    };
+    const Case cases[] = {{BOARD_INPUT, 0, true}, {BOARD_INPUT, 1, true}, {BOARD_INPUT, 2, false},
+                          {BOARD_SETTLE, 0, false}, {BOARD_BOOSTER, 0, false}};
+    for (const Case& c : cases) {
+        hud->Init(&sheet, 20);
+        hud->menuBar->Toggle();
+        board->iBoardState = c.state;
+        board->iSubState = c.sub;
+        hud->Update(0.016f);
+        for (const PowerupSlot& s : hud->slots) EXPECT_EQ(s.disabled, c.enabled ? 0 : 1) << c.state << "/" << c.sub;
+        for (int i = 0; i < hud->menuBar->buttons.GetSize(); ++i)
+            EXPECT_EQ(hud->menuBar->buttons[i]->disabled, c.enabled ? 0 : 1);
+        EXPECT_EQ(hud->menuBar->direction, c.enabled ? 1 : -1);
+    }
+}
+
+TEST_F(HudTest, LockHoldsOnlyUntilTheNextUpdate) {
+    hud->Init(&sheet, 20);
+    hud->Lock(true);
+    EXPECT_EQ(hud->slots[0].disabled, 1);
+    hud->Update(0.016f);
+    EXPECT_EQ(hud->slots[0].disabled, 0);
+}
+
+TEST_F(HudTest, ScoreFollowsOnlyAfterTheStartDelayAndBurstsOncePerFrame) {
+    hud->Init(&sheet, 20);
+    board->iScore = 2500;
+    hud->Update(1.0f);
+    EXPECT_FLOAT_EQ(hud->shownScore, 0.0f) << "score frozen during the slide-in";
+    hud->Update(0.6f);  // delay runs out
+    EXPECT_FLOAT_EQ(hud->shownScore, 0.0f);
+    Sounds().clear();
+    hud->Update(0.1f);  // one step: jumps past 1000 and 2000 at once
+    EXPECT_FLOAT_EQ(hud->shownScore, 2500.0f);
+    EXPECT_EQ(std::count(Sounds().begin(), Sounds().end(), SND_STAR_REACHED), 1);
+    board->iScore = 100;
+    hud->Update(0.1f);
+    EXPECT_FLOAT_EQ(hud->shownScore, 2500.0f) << "the shown score never falls";
+}
+
+TEST_F(HudTest, NoLevelMeansNoUpdate) {
+    hud->Init(&sheet, 20);
+    board->iLevelIndex = -1;
+    g_iLeftState = 1;
+    EXPECT_FALSE(hud->Update(0.5f));
+    EXPECT_FLOAT_EQ(hud->time, 0.0f);
+    EXPECT_FLOAT_EQ(hud->startDelay, 1.5f);
+}
+
+TEST_F(HudTest, AdapterForwardsTheBoardsCalls) {
+    CBoardHudAdapter adapter(hud.get());
+    IBoardHud& seam = adapter;
+    seam.Init(&sheet, 20);
+    EXPECT_EQ(hud->sheet, &sheet);
+    seam.AddCharge(hud->slots[2].type, 40);
+    EXPECT_FLOAT_EQ(hud->slots[2].charge, 1.0f);
+    seam.Lock(true);
+    EXPECT_EQ(hud->slots[2].disabled, 1);
+    seam.Release();
+    EXPECT_EQ(hud->menuBar, nullptr);
+}
+
+} // namespace
