@@ -22,7 +22,6 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -83,9 +82,8 @@ TEST(InterfacesSignature, HashFileHoldsTheStringHashOfEveryByteLittleEndian) {
 }
 
 TEST(InterfacesSignature, CopiedUnchangedFromTheContentFolder) {
-    const char* source = std::getenv("ZOBBO_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    EXPECT_EQ(ReadBytes(kXmlPath), ReadBytes(std::string(source) + "/content/interfaces/interfaces.xml"));
+    const std::string source = ZOBBO_SOURCE_DIR;
+    EXPECT_EQ(ReadBytes(kXmlPath), ReadBytes(source + "/content/interfaces/interfaces.xml"));
 }
 
 TEST_F(InterfacesFile, RootIsVersionOneWithASheetBesideIt) {
