@@ -1,0 +1,88 @@
+// The world map's heads-up display.
+
+#include "ui/CustomInterfaceMap.h"
+
+#include "media/SpriteCollection.h"
+#include "media/SpriteDraw.h"
+#include "media/TextFlags.h"
+#include "media/TexturedFontsManager.h"
+#include "platform/SpriteBatch.h"
+
+#include <cmath>
+
+int (*g_pfnHudCurrentProgress)() = nullptr;
+
+namespace {
+
+inline constexpr int kFontL2 = 2;  // FONTID_L_V2
+inline constexpr int kFontS1 = 5;  // FONTID_S_V1
+inline constexpr int kFontS2 = 6;  // FONTID_S_V2
+inline constexpr int kStringScoreLabel = 48;
+inline constexpr int kStringTotalScore = 112;
+inline constexpr int kStringTotalStars = 57;
+inline constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+int Trunc(float v) { return static_cast<int>(std::trunc(v)); }
+
+void DrawText(int font, int stringIndex, float x, float y) {
+    if (CTexturedFont* f = g_pFonts[font]) f->DrawString(stringIndex, x, y, TEXT_ALIGN_CENTER | TEXT_VALIGN_TOP, kWhite);
+}
+
+} // namespace
+
+void CCustomInterfaceMap::Init(SpriteCollection* sheet_) {
+    Release();
+    sheet = sheet_;
+    buttons.Add(new CCustomButton(sheet, MAPHUD_ANIM_OVERVIEW, 0, "UI_MAP_BUT_OVERVIEW"));
+    buttons.Add(new CCustomButton(sheet, MAPHUD_ANIM_PLAY, 0, "UI_MAP_BUT_PLAY"));
+    const int progress = g_pfnHudCurrentProgress ? g_pfnHudCurrentProgress() : 0;
+    if (progress >= MAPHUD_LAST_PROGRESS) buttons[1]->disabled = 1;
+    menuBar = new CMenuBar();
+    SetupCamera();
+}
+
+void CCustomInterfaceMap::Release() {
+    for (int i = 0; i < buttons.GetSize(); ++i) delete buttons[i];
+    buttons.RemoveAll();
+    delete menuBar;
+    menuBar = nullptr;
+}
+
+bool CCustomInterfaceMap::Update(float elapsed) {
+    int mx = 0, my = 0;
+    StepCamera(elapsed, &mx, &my);
+    const FloatRect v = camera.GetVisibleRect();
+    g_HudOriginX = Trunc(v.x);
+    g_HudOriginY = Trunc(v.y + v.h);
+    const bool m = menuBar ? menuBar->Update(elapsed, mx, my) : false;
+    g_HudOriginX = Trunc(v.x);
+    g_HudOriginY = Trunc(v.y);
+    CCustomButton* overview = FindCustomButton(buttons, "UI_MAP_BUT_OVERVIEW");
+    const bool o = overview ? overview->Update(elapsed, mx, my, nullptr) : false;
+    g_HudOriginX = Trunc(v.x + v.w);
+    g_HudOriginY = Trunc(v.y + v.h);
+    CCustomButton* play = FindCustomButton(buttons, "UI_MAP_BUT_PLAY");
+    const bool p = play ? play->Update(elapsed, mx, my, nullptr) : false;
+    if ((o || p) && menuBar) menuBar->Close();
+    return m || o || p;
+}
+
+void CCustomInterfaceMap::Render(plat::RenderDevice* device) {
+    if (g_pSprite) g_pSprite->Flush();
+    SetViewCamera(device, &camera);
+    const FloatRect v = camera.GetVisibleRect();
+    g_HudOriginX = Trunc(v.x);
+    g_HudOriginY = Trunc(v.y + v.h);
+    if (menuBar) menuBar->Render();
+    g_HudOriginX = Trunc(v.x);
+    g_HudOriginY = Trunc(v.y);
+    const float ox = static_cast<float>(g_HudOriginX), oy = static_cast<float>(g_HudOriginY);
+    if (sheet) sheet->DrawFrame(ox, oy, MAPHUD_ANIM_PANEL, 0, kWhite);
+    DrawText(kFontS2, kStringScoreLabel, ox + 110.0f, oy + 10.0f);
+    DrawText(kFontL2, kStringTotalScore, ox + 210.0f, oy + 10.0f);
+    DrawText(kFontS1, kStringTotalStars, ox + 168.0f, oy + 56.0f);
+    if (CCustomButton* b = FindCustomButton(buttons, "UI_MAP_BUT_OVERVIEW")) b->Render(nullptr, kWhite);
+    g_HudOriginX = Trunc(v.x + v.w);
+    g_HudOriginY = Trunc(v.y + v.h);
+    if (CCustomButton* b = FindCustomButton(buttons, "UI_MAP_BUT_PLAY")) b->Render(nullptr, kWhite);
+}
