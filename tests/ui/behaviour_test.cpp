@@ -253,3 +253,33 @@ TEST_F(BehaviourTest, TypingNeedsATopLayerThatTakesInput) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::pair<uint8_t, char>>& PanelCalls() {
+    static std::vector<std::pair<uint8_t, char>> calls;
+    return calls;
+}
+
+TEST(GamePanelSeam, OnlyTheGamePanelKindsReachTheirHooks) {
+    PanelCalls().clear();
+    GamePanelControlHooks hooks;
+    hooks.update = [](CControl* c, float) { PanelCalls().push_back({c->kind, 'u'}); };
+    hooks.render = [](CControl* c) { PanelCalls().push_back({c->kind, 'r'}); };
+    SetGamePanelControlHooks(hooks);
+    for (int k = 0; k < 24; ++k) {
+        CControl c;
+        c.kind = static_cast<uint8_t>(k);
+        c.InitProperties();
+        c.Update(0.01f);
+        c.Render();
+        c.visible = false;
+        c.Render();
+    }
+    SetGamePanelControlHooks(GamePanelControlHooks());
+    const std::vector<std::pair<uint8_t, char>> expect = {
+        {16, 'u'}, {16, 'r'}, {19, 'r'}, {21, 'r'}, {22, 'u'}, {22, 'r'}, {23, 'u'}, {23, 'r'}};
+    EXPECT_EQ(PanelCalls(), expect);
+}
+
+} // namespace
