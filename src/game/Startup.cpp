@@ -11,6 +11,7 @@
 #include "framework/Framework.h"
 #include "game/Application.h"
 #include "game/GameFrame.h"
+#include "game/GameWiring.h"
 #include "media/SoundManager.h"
 #include "media/StringsManager.h"
 #include "platform/Capabilities.h"
@@ -215,6 +216,7 @@ int WinMain() {
     g_bPauseWhenInactive = 0;
 
     if (FAILED(InitApplication())) return -1;
+    InstallGameSubsystems();
 
     DXUTStartup(true, true, true);
     DXUTSetShortcutKeyOptions(true, true);
