@@ -1,0 +1,227 @@
+// The world map's sheets: two night-time pages of 80 level nodes along a
+// winding path over island chapters, the common node, star, cover and marker
+// art, and the map display's panel and buttons. Animation indices follow the
+// order the map and its display address them.
+
+#include "Bsx.h"
+#include "Generator.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using mkdata::BsxSheet;
+using mkdata::Context;
+
+constexpr int kPageW = 4000;
+constexpr int kPageH = 768;
+constexpr int kTileW = 1000;
+constexpr int kNodes = 80;
+constexpr double kPi = 3.14159265358979323846;
+
+struct Rgb {
+    double r, g, b;
+};
+void Source(cairo_t* cr, Rgb c, double a = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
+
+// The chapters' island colours, warm against the night.
+const Rgb kChapterColours[8] = {{0.85, 0.55, 0.30}, {0.80, 0.42, 0.38}, {0.88, 0.68, 0.36}, {0.70, 0.45, 0.55},
+                                {0.90, 0.50, 0.28}, {0.78, 0.60, 0.42}, {0.86, 0.40, 0.46}, {0.92, 0.72, 0.40}};
+
+// Node i of page p on the winding path.
+void NodePos(int page, int i, double* x, double* y) {
+    *x = 150.0 + i * (kPageW - 300.0) / (kNodes - 1);
+    *y = 400.0 + 190.0 * std::sin(i * 0.42 + page * 1.3) + 40.0 * std::sin(i * 1.1);
+}
+
+// A pseudo-random but repeatable sequence for the stars.
+double Hash01(int n) {
+    unsigned h = static_cast<unsigned>(n) * 2654435761u;
+    h ^= h >> 13;
+    h *= 1274126177u;
+    return (h & 0xFFFFFF) / double(0xFFFFFF);
+}
+
+void PaintPage(cairo_t* cr, int page, int tileX) {
+    cairo_translate(cr, -tileX, 0);
+    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, kPageH);
+    cairo_pattern_add_color_stop_rgb(sky, 0, 0.05, 0.04, 0.16);
+    cairo_pattern_add_color_stop_rgb(sky, 0.6, 0.14, 0.08, 0.24);
+    cairo_pattern_add_color_stop_rgb(sky, 1, 0.30, 0.14, 0.20);
+    cairo_set_source(cr, sky);
+    cairo_paint(cr);
+    cairo_pattern_destroy(sky);
+    for (int s = 0; s < 600; ++s) {
+        const double sx = Hash01(s * 3 + page * 7919) * kPageW, sy = Hash01(s * 3 + 1 + page * 7919) * kPageH * 0.8;
+        if (sx < tileX - 10 || sx > tileX + kTileW + 10) continue;
+        cairo_arc(cr, sx, sy, 0.6 + 1.4 * Hash01(s * 3 + 2), 0, 2 * kPi);
+        Source(cr, {1.0, 0.95, 0.8}, 0.3 + 0.6 * Hash01(s + 11));
+        cairo_fill(cr);
+    }
+    for (int c = 0; c < 4; ++c) {
+        double x0, y0, x1, y1;
+        NodePos(page, c * 20, &x0, &y0);
+        NodePos(page, c * 20 + 19, &x1, &y1);
+        const double cx = (x0 + x1) / 2, cy = 470;
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, (x1 - x0) / 2 + 110, 300);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_restore(cr);
+        Source(cr, kChapterColours[page * 4 + c], 0.35);
+        cairo_fill(cr);
+    }
+    cairo_set_line_width(cr, 10);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (int i = 0; i < kNodes; ++i) {
+        double x, y;
+        NodePos(page, i, &x, &y);
+        if (i == 0) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
+    }
+    Source(cr, {1.0, 0.80, 0.50}, 0.55);
+    cairo_stroke(cr);
+}
+
+void PaintNode(cairo_t* cr, int state) {
+    const Rgb fill[4] = {{0.35, 0.33, 0.40}, {1.0, 0.80, 0.30}, {0.95, 0.55, 0.25}, {1.0, 0.90, 0.55}};
+    cairo_pattern_t* g = cairo_pattern_create_radial(22, 22, 2, 22, 22, 22);
+    cairo_pattern_add_color_stop_rgba(g, 0, fill[state].r, fill[state].g, fill[state].b, 1);
+    cairo_pattern_add_color_stop_rgba(g, 0.7, fill[state].r * 0.8, fill[state].g * 0.7, fill[state].b * 0.6, 1);
+    cairo_pattern_add_color_stop_rgba(g, 1, fill[state].r * 0.4, fill[state].g * 0.3, fill[state].b * 0.3, 0.0);
+    cairo_set_source(cr, g);
+    cairo_arc(cr, 22, 22, 21, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    if (state == 0) {  // a small padlock
+        Source(cr, {0.15, 0.13, 0.18});
+        cairo_rectangle(cr, 14, 21, 16, 12);
+        cairo_fill(cr);
+        cairo_set_line_width(cr, 3);
+        cairo_arc(cr, 22, 21, 5, kPi, 2 * kPi);
+        cairo_stroke(cr);
+    }
+}
+
+void StarPath(cairo_t* cr, double cx, double cy, double r) {
+    for (int k = 0; k < 10; ++k) {
+        const double a = -kPi / 2 + k * kPi / 5, rr = (k % 2) ? r * 0.45 : r;
+        if (k == 0) cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+        else cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+    }
+    cairo_close_path(cr);
+}
+
+void PaintCloud(cairo_t* cr, int k) {
+    const int w = 300, h = 260;
+    for (int b = 0; b < 7; ++b) {
+        const double bx = w * (0.15 + 0.7 * Hash01(k * 31 + b)), by = h * (0.3 + 0.4 * Hash01(k * 31 + b + 100));
+        cairo_arc(cr, bx, by, 50 + 40 * Hash01(k * 17 + b), 0, 2 * kPi);
+        Source(cr, {0.18 + 0.04 * k, 0.14, 0.26}, 0.9);
+        cairo_fill(cr);
+    }
+}
+
+bool BuildPages(const Context& ctx) {
+    for (int page = 0; page < 2; ++page) {
+        BsxSheet s("map" + std::to_string(page) + "_", 1024);
+        std::vector<int> fms;
+        for (int t = 0; t < kPageW / kTileW; ++t) {
+            const int m = s.AddModule(kTileW, kPageH, [page, t](cairo_t* cr) { PaintPage(cr, page, t * kTileW); });
+            if (m < 0) return false;
+            fms.push_back(s.AddFrameModule(m, t * kTileW, 0));
+        }
+        std::vector<BsxSheet::Point> nodes;
+        for (int i = 0; i < kNodes; ++i) {
+            double x, y;
+            NodePos(page, i, &x, &y);
+            nodes.push_back({static_cast<int>(x), static_cast<int>(y), 0});
+        }
+        const int bg = s.AddFrame(fms, {0, 0, kPageW, kPageH}, nodes);
+        s.AddAnimation("page", {s.AddAnimFrame(bg)});
+        // ornaments: a moon with a slow shimmer and a twinkling lantern
+        std::vector<int> moon, lantern;
+        for (int f = 0; f < 8; ++f) {
+            const double a = 0.6 + 0.4 * std::sin(f * kPi / 4);
+            moon.push_back(s.AddPictureFrame(120, 120, page == 0 ? 300 : -60, page == 0 ? 60 : -60, [a](cairo_t* cr) {
+                cairo_arc(cr, 60, 60, 40, 0, 2 * kPi);
+                Source(cr, {1.0, 0.93, 0.75}, a);
+                cairo_fill(cr);
+            }));
+            lantern.push_back(s.AddPictureFrame(40, 60, -20, -30, [a](cairo_t* cr) {
+                cairo_arc(cr, 20, 30, 14, 0, 2 * kPi);
+                Source(cr, {1.0, 0.65, 0.25}, a);
+                cairo_fill(cr);
+            }));
+        }
+        s.AddFramesAnimation("ornament_a", moon, 5, true);
+        s.AddFramesAnimation("ornament_b", lantern, 5, true);
+        if (!s.Write(ctx.Data() / "maps" / ("map" + std::to_string(page) + ".bsx"))) return false;
+    }
+    return true;
+}
+
+bool BuildCommon(const Context& ctx) {
+    BsxSheet s("mapall_", 1024);
+    std::vector<int> nodeFrames;
+    for (int st = 0; st < 4; ++st)
+        nodeFrames.push_back(s.AddPictureFrame(44, 44, -22, -22, [st](cairo_t* cr) { PaintNode(cr, st); }));
+    s.AddFramesAnimation("node", nodeFrames);
+    std::vector<int> starFrames;
+    for (int n = 1; n <= 3; ++n)
+        starFrames.push_back(s.AddPictureFrame(60, 20, -30, 14, [n](cairo_t* cr) {
+            for (int k = 0; k < 3; ++k) {
+                StarPath(cr, 10 + 20 * k, 10, 8);
+                Source(cr, k < n ? Rgb{1.0, 0.85, 0.3} : Rgb{0.3, 0.28, 0.35});
+                cairo_fill(cr);
+            }
+        }));
+    s.AddFramesAnimation("node_stars", starFrames);
+    std::vector<int> covers;
+    for (int k = 0; k < 6; ++k)
+        covers.push_back(s.AddPictureFrame(300, 260, 0, 0, [k](cairo_t* cr) { PaintCloud(cr, k); }));
+    s.AddFramesAnimation("cover", covers);
+    s.AddAnimation("unused", {s.AddAnimFrame(s.AddEmptyFrame())});
+    s.AddAnimation("marker", {s.AddAnimFrame(s.AddPictureFrame(40, 40, -20, -44, [](cairo_t* cr) {
+        StarPath(cr, 20, 20, 18);
+        Source(cr, {1.0, 0.9, 0.5});
+        cairo_fill(cr);
+    }))});
+    return s.Write(ctx.Data() / "maps" / "mapall.bsx");
+}
+
+bool BuildMapInterface(const Context& ctx) {
+    BsxSheet s("map_interface_", 1024);
+    const auto panel = [](double w, double h, Rgb c) {
+        return [w, h, c](cairo_t* cr) {
+            cairo_new_path(cr);
+            const double r = 18;
+            cairo_arc(cr, r, r, r, kPi, 1.5 * kPi);
+            cairo_arc(cr, w - r, r, r, 1.5 * kPi, 2 * kPi);
+            cairo_arc(cr, w - r, h - r, r, 0, 0.5 * kPi);
+            cairo_arc(cr, r, h - r, r, 0.5 * kPi, kPi);
+            cairo_close_path(cr);
+            Source(cr, c, 0.85);
+            cairo_fill_preserve(cr);
+            cairo_set_line_width(cr, 3);
+            Source(cr, {1.0, 0.8, 0.45});
+            cairo_stroke(cr);
+        };
+    };
+    s.AddAnimation("info_panel", {s.AddAnimFrame(s.AddPictureFrame(330, 96, 0, 0, panel(330, 96, {0.18, 0.10, 0.28})))});
+    s.AddAnimation("but_overview",
+                   {s.AddAnimFrame(s.AddPictureFrame(96, 96, 10, 106, panel(96, 96, {0.30, 0.16, 0.34})))});
+    s.AddAnimation("but_play",
+                   {s.AddAnimFrame(s.AddPictureFrame(180, 96, -190, -106, panel(180, 96, {0.70, 0.36, 0.16})))});
+    return s.Write(ctx.Data() / "interfaces" / "map_interface.bsx");
+}
+
+bool BuildMapSheets(const Context& ctx) { return BuildPages(ctx) && BuildCommon(ctx) && BuildMapInterface(ctx); }
+
+} // namespace
+
+MKDATA_GENERATOR("sheets_map", 42, BuildMapSheets);
