@@ -5,7 +5,16 @@
 #include "core/TextConvert.h"
 #include "game/Map.h"
 #include "media/SpriteCollection.h"
+#include "core/HashedString.h"
+#include "game/GameFrame.h"
+#include "ui/Control.h"
+#include "ui/ControlsManager.h"
 #include "ui/CustomInterfaceMap.h"
+#include "ui/FrameState.h"
+#include "ui/Layer.h"
+
+#include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +33,8 @@ struct SheetCase {
     const wchar_t* path;
     std::vector<Need> needs;
 };
+
+void UseBuiltData();
 
 TEST(MapData, SheetsHoldEveryAnimationTheMapDraws) {
     const SheetCase cases[] = {
@@ -68,8 +79,7 @@ TEST(MapData, CoverPiecesAllHaveWidth) {
 }
 
 TEST(MapData, LoadPlacesTheFirstPageWithItsCover) {
-    const std::wstring data = Utf8ToWide((std::filesystem::current_path() / "Data").string());
-    std::wcsncpy(g_szDataFolder, data.c_str(), MAX_PATH_CHARS - 1);
+    UseBuiltData();
     CMap map;
     ASSERT_TRUE(SUCCEEDED(map.Load(0, 0, 0)));
     EXPECT_EQ(map.page, 0);
@@ -80,6 +90,78 @@ TEST(MapData, LoadPlacesTheFirstPageWithItsCover) {
     map.Release();
     EXPECT_EQ(map.decorations.GetSize(), 0);
     EXPECT_TRUE(map.interfaceSheet.IsLoaded()) << "the display's sheet stays loaded";
+}
+
+void UseBuiltData() {
+    const std::wstring data = Utf8ToWide((std::filesystem::current_path() / "Data").string());
+    std::wcsncpy(g_szDataFolder, data.c_str(), MAX_PATH_CHARS - 1);
+}
+
+uint32_t g_best = 0;
+
+TEST(MapData, ChoosingAChapterOnTheOtherPageFadesOutSwapsAndFadesIn) {
+    UseBuiltData();
+    CMap map;
+    ASSERT_TRUE(SUCCEEDED(map.Load(0, 0, 0)));
+    map.BeginPageChange(5);  // chapter 5 is on page 1
+    g_iLeftState = 0;
+    const float dt = 0.125f;
+    struct Step {
+        int state, phase, page;
+        float fade;
+    };
+    const Step steps[] = {{1, 1, 0, 0.0f}, {1, 1, 0, 0.5f}, {1, 2, 0, 1.0f}, {1, 3, 1, 1.0f},
+                          {1, 3, 1, 0.5f}, {2, 3, 1, 0.0f}};
+    for (const Step& s : steps) {
+        map.Update(dt);
+        EXPECT_EQ(map.pageChangeState, s.state);
+        EXPECT_EQ(map.pageChangePhase, s.phase);
+        EXPECT_EQ(map.page, s.page);
+        EXPECT_FLOAT_EQ(map.fade, s.fade);
+    }
+    EXPECT_EQ(map.GetSelectedLevel(), -1);
+    map.Release();
+}
+
+TEST(MapData, NodePressOpensTheLevelDetailsByBestScore) {
+    UseBuiltData();
+    ASSERT_TRUE(SUCCEEDED(g_ControlsManager.LoadInterfacesXML(L"Data/interfaces/interfaces.xml")));
+    struct Case {
+        uint32_t best;
+        const char* layer;
+    };
+    const Case cases[] = {{0, "LAYER_ID_LEVEL_STATS_NEVERPLAYED"}, {1234, "LAYER_ID_LEVEL_STATS"}};
+    for (const Case& c : cases) {
+        g_best = c.best;
+        MapServices services;
+        services.progress = [] { return 3; };
+        services.bestScore = [](int) { return g_best; };
+        SetMapServices(services);
+        SetControlSoundPlayer([](int) {});
+        g_ControlsManager.CloseAllLayers(true);
+        CMap map;
+        ASSERT_TRUE(SUCCEEDED(map.Load(0, 0, 3)));
+        for (int i = 0; i < 200; ++i) {
+            g_iLeftState = 0;
+            map.Update(0.05f);  // let the camera settle on the node
+        }
+        SpritePoint p;
+        map.pageSheet.GetPoint(MAP_ANIM_PAGE, 0, 1, &p);
+        plat::Vector2 screen{};
+        map.GetCamera()->WorldToScreen(&screen, static_cast<float>(p.X), static_cast<float>(p.Y));
+        g_iMouseX = g_iPrevMouseX = static_cast<int>(std::lround(screen.x));
+        g_iMouseY = g_iPrevMouseY = static_cast<int>(std::lround(screen.y));
+        g_iLeftState = 1;
+        map.Update(0.016f);
+        g_iLeftState = 0;
+        EXPECT_EQ(map.GetSelectedLevel(), 1);
+        ASSERT_NE(g_ControlsManager.GetTopLayer(), nullptr);
+        EXPECT_EQ(g_ControlsManager.GetTopLayer()->IDHash, GetStringHashA(c.layer, static_cast<int>(std::strlen(c.layer))));
+        map.Release();
+        g_ControlsManager.CloseAllLayers(true);
+    }
+    SetMapServices(MapServices{});
+    SetControlSoundPlayer(nullptr);
 }
 
 } // namespace
