@@ -7,6 +7,8 @@
 #include "core/Logger.h"
 #include "core/WideFormat.h"
 #include "framework/Framework.h"
+#include "game/Application.h"
+#include "game/Back.h"
 #include "game/GameFrame.h"
 #include "media/ParticlesManager.h"
 #include "media/SoundManager.h"
@@ -60,6 +62,40 @@ void ControlsRender(plat::RenderDevice*) { g_ControlsManager.Render(); }
 void ControlsOnKeyDown(int key) { g_ControlsManager.OnKeyDown(key); }
 void ControlsOnChar(wchar_t c) { g_ControlsManager.OnChar(c); }
 void CloseAllLayers(bool immediately) { g_ControlsManager.CloseAllLayers(immediately); }
+
+HRESULT BackCreate(plat::RenderDevice* device) {
+    bool known = false;
+    const plat::DeviceParams params = CurrentBackBuffer(&known);
+    return g_Back.OnCreateDevice(device, known ? &params : nullptr);
+}
+HRESULT BackReset(plat::RenderDevice* device) {
+    bool known = false;
+    const plat::DeviceParams params = CurrentBackBuffer(&known);
+    return g_Back.OnResetDevice(device, known ? &params : nullptr);
+}
+void BackLost() { g_Back.OnLostDevice(); }
+void BackDestroy() { g_Back.OnDestroyDevice(); }
+void BackUpdate(float dt) { g_Back.Update(dt); }
+void BackRender(plat::RenderDevice*) { g_Back.Render(); }
+bool BackIsLoadingShown() { return g_Back.IsLoadingShown(); }
+float BackGetLoadingFade() { return g_Back.GetLoadingFade(); }
+SpriteCollection* LoadingSprites() { return &g_LoadingSprites; }
+void BackRelease() { g_Back.Release(); }
+
+// Game states map one to one onto the background screens; the map and the
+// editor have none of their own.
+void BackEnterState(GameState gameState, int arg1) {
+    BackState target = BACK_NONE;
+    switch (gameState) {
+    case GS_SPLASHES: target = BACK_SPLASHES; break;
+    case GS_DEVSPLASH: target = BACK_DEVSPLASH; break;
+    case GS_LOADING: target = BACK_LOADING; break;
+    case GS_MAINMENU: target = BACK_MAINMENU; break;
+    case GS_LEVEL: target = BACK_LEVEL; break;
+    default: return;
+    }
+    g_Back.SetState(target, arg1);
+}
 
 void ParticlesUpdate(float dt) { g_ParticlesManager.Update(dt); }
 void ParticlesReset() { g_ParticlesManager.Reset(); }
@@ -190,6 +226,15 @@ void InstallGameSubsystems() {
     h.particlesReset = ParticlesReset;
     h.loadParticlesAndInterface = LoadParticlesAndInterface;
     h.deviceObjects[DEVOBJ_PARTICLES] = {ParticlesCreate, ParticlesReset, ParticlesLost, ParticlesDestroy};
+
+    h.backUpdate = BackUpdate;
+    h.backRender = BackRender;
+    h.backIsLoadingShown = BackIsLoadingShown;
+    h.backGetLoadingFade = BackGetLoadingFade;
+    h.loadingSprites = LoadingSprites;
+    h.backEnterState = BackEnterState;
+    h.backRelease = BackRelease;
+    h.deviceObjects[DEVOBJ_BACK] = {BackCreate, BackReset, BackLost, BackDestroy};
 
     SetBoardSound(&g_SoundService);
     SetBoardParticles(&g_ParticlesService);

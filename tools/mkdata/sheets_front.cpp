@@ -1,0 +1,249 @@
+// The front screens: the splash list with its picture (Splashes/ beside the
+// program), the maker picture Data/tforge.png, the loading screen
+// Data/mainmenu/loading.bsx, the main-menu scene Data/mainmenu/mainmenu.bsx
+// and the eight level backgrounds Data/backgrounds/back0..7.bsx. Animation
+// positions are the contract with the background screens' drawing, so they
+// are added strictly in index order. Warm night colours: deep blue skies,
+// amber lamps, plum hills.
+
+#include "Bsx.h"
+#include "Generator.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace mkdata {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kScreenW = 1366;
+constexpr int kScreenH = 768;
+
+void Sky(cairo_t* cr, int w, int h, double top, double bottom, double warmth) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgb(p, 0.0, 0.05 + 0.02 * top, 0.04, 0.16 + 0.05 * top);
+    cairo_pattern_add_color_stop_rgb(p, 0.7, 0.22 + 0.1 * warmth, 0.10, 0.26);
+    cairo_pattern_add_color_stop_rgb(p, 1.0, 0.55 + 0.2 * bottom, 0.28 + 0.1 * warmth, 0.16);
+    cairo_set_source(cr, p);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+}
+
+void Stars(cairo_t* cr, int w, int h, unsigned seed) {
+    unsigned s = seed;
+    for (int i = 0; i < 120; ++i) {
+        s = s * 1103515245u + 12345u;
+        const double x = (s >> 8) % static_cast<unsigned>(w);
+        s = s * 1103515245u + 12345u;
+        const double y = (s >> 8) % static_cast<unsigned>(h * 0.6);
+        cairo_set_source_rgba(cr, 1.0, 0.92, 0.75, 0.35 + 0.5 * ((s >> 4) % 100) / 100.0);
+        cairo_arc(cr, x, y, 0.8 + ((s >> 12) % 3) * 0.5, 0, 2 * kPi);
+        cairo_fill(cr);
+    }
+}
+
+void Moon(cairo_t* cr, double x, double y, double r) {
+    cairo_pattern_t* glow = cairo_pattern_create_radial(x, y, r * 0.5, x, y, r * 3.0);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1.0, 0.8, 0.45, 0.45);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 1.0, 0.6, 0.3, 0.0);
+    cairo_set_source(cr, glow);
+    cairo_arc(cr, x, y, r * 3.0, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
+    cairo_set_source_rgb(cr, 1.0, 0.88, 0.6);
+    cairo_arc(cr, x, y, r, 0, 2 * kPi);
+    cairo_fill(cr);
+}
+
+// A band of rolling hills filling the picture below a wavy top edge.
+void Hills(cairo_t* cr, int w, int h, double r, double g, double b, double phase) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, h);
+    for (int x = 0; x <= w; x += 8) {
+        const double y = h * 0.35 + h * 0.2 * std::sin(x * 0.006 + phase) + h * 0.1 * std::sin(x * 0.017 + phase * 2);
+        cairo_line_to(cr, x, y);
+    }
+    cairo_line_to(cr, w, h);
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_fill(cr);
+}
+
+void Lantern(cairo_t* cr, double x, double y, double size) {
+    cairo_pattern_t* glow = cairo_pattern_create_radial(x, y, 0, x, y, size * 2.5);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1.0, 0.75, 0.3, 0.8);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 1.0, 0.5, 0.1, 0.0);
+    cairo_set_source(cr, glow);
+    cairo_arc(cr, x, y, size * 2.5, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1.0, 0.85, 0.5);
+    cairo_arc(cr, x, y, size * 0.5, 0, 2 * kPi);
+    cairo_fill(cr);
+}
+
+void NightScene(cairo_t* cr, int w, int h, unsigned seed, double warmth) {
+    Sky(cr, w, h, 0.5, 0.4, warmth);
+    Stars(cr, w, h, seed);
+    Moon(cr, w * (0.2 + 0.08 * (seed % 7)), h * 0.2, 40);
+    Hills(cr, w, h, 0.16, 0.07, 0.18, seed * 0.7);
+}
+
+bool WritePng(cairo_surface_t* s, const std::filesystem::path& path) {
+    return cairo_surface_write_to_png(s, path.string().c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+bool Picture(const std::filesystem::path& path, int w, int h, void (*paint)(cairo_t*, int, int)) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    paint(cr, w, h);
+    cairo_destroy(cr);
+    const bool ok = WritePng(s, path);
+    cairo_surface_destroy(s);
+    if (!ok) std::fprintf(stderr, "sheets_front: cannot write %s\n", path.string().c_str());
+    return ok;
+}
+
+void PaintMakerSplash(cairo_t* cr, int w, int h) {
+    cairo_set_source_rgb(cr, 0.04, 0.03, 0.08);
+    cairo_paint(cr);
+    // An anvil-like block under a spark of amber light.
+    Lantern(cr, w / 2.0, h * 0.35, 60);
+    cairo_set_source_rgb(cr, 0.45, 0.25, 0.18);
+    cairo_rectangle(cr, w * 0.3, h * 0.55, w * 0.4, h * 0.12);
+    cairo_fill(cr);
+    cairo_rectangle(cr, w * 0.42, h * 0.67, w * 0.16, h * 0.16);
+    cairo_fill(cr);
+}
+
+void PaintSplash(cairo_t* cr, int w, int h) {
+    NightScene(cr, w, h, 3, 0.6);
+    Lantern(cr, w * 0.5, h * 0.55, 50);
+}
+
+// The loading screen: the night scene with an empty bar frame, its lit
+// overlay and the three pieces of the bar's fill.
+bool BuildLoading(const std::filesystem::path& dir) {
+    BsxSheet sheet("loading", 2048);
+    const int bg = sheet.AddPictureFrame(kScreenW, kScreenH, -kScreenW / 2, -kScreenH / 2,
+                                         [](cairo_t* cr) { NightScene(cr, kScreenW, kScreenH, 1, 0.8); });
+    sheet.AddAnimation("background", {sheet.AddAnimFrame(bg)});
+    const int frame = sheet.AddPictureFrame(420, 40, 0, 0, [](cairo_t* cr) {
+        cairo_set_source_rgba(cr, 0.1, 0.05, 0.12, 0.85);
+        cairo_rectangle(cr, 10, 10, 400, 20);
+        cairo_fill(cr);
+    });
+    const int overlay = sheet.AddPictureFrame(420, 40, 0, 0, [](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 0.85, 0.6, 0.3);
+        cairo_set_line_width(cr, 3);
+        cairo_rectangle(cr, 8.5, 8.5, 403, 23);
+        cairo_stroke(cr);
+    });
+    sheet.AddFramesAnimation("bar", {frame, overlay});
+    std::vector<int> fill;
+    for (int i = 0; i < 3; ++i)
+        fill.push_back(sheet.AddPictureFrame(8, 20, 0, 0, [](cairo_t* cr) {
+            cairo_set_source_rgb(cr, 1.0, 0.7, 0.25);
+            cairo_paint(cr);
+        }));
+    sheet.AddFramesAnimation("bar_fill", fill);
+    return sheet.Write(dir / "loading.bsx");
+}
+
+// The main menu: 0 the sky, 1 three hill bands (origin at their bottom-left),
+// 2 the left and right groves (origin at the bottom corner of the screen they
+// stand in), 3 the title (origin at its centre).
+bool BuildMainMenu(const std::filesystem::path& dir) {
+    BsxSheet sheet("mainmenu", 2048);
+    const int bg = sheet.AddPictureFrame(kScreenW, kScreenH, 0, 0, [](cairo_t* cr) {
+        Sky(cr, kScreenW, kScreenH, 0.3, 0.6, 1.0);
+        Stars(cr, kScreenW, kScreenH, 11);
+        Moon(cr, 1050, 150, 55);
+    });
+    sheet.AddAnimation("sky", {sheet.AddAnimFrame(bg)});
+    const double hillColours[3][3] = {{0.30, 0.13, 0.28}, {0.22, 0.09, 0.22}, {0.13, 0.05, 0.14}};
+    const int hillHeights[3] = {330, 260, 190};
+    std::vector<int> hills;
+    for (int i = 0; i < 3; ++i) {
+        const int hh = hillHeights[i];
+        const double* c = hillColours[i];
+        hills.push_back(sheet.AddPictureFrame(kScreenW, hh + 20, 0, -hh, [hh, c, i](cairo_t* cr) {
+            Hills(cr, kScreenW, hh + 20, c[0], c[1], c[2], i * 1.3);
+            if (i == 1)
+                for (int k = 0; k < 6; ++k) Lantern(cr, 150 + k * 210, hh * 0.55, 8);
+        }));
+    }
+    sheet.AddFramesAnimation("hills", hills);
+    auto grove = [](cairo_t* cr, bool right) {
+        for (int k = 0; k < 5; ++k) {
+            const double x = right ? 380 - k * 70 : 20 + k * 70;
+            const double top = 40 + (k % 3) * 60;
+            cairo_set_source_rgb(cr, 0.08, 0.03, 0.09);
+            cairo_move_to(cr, x, top);
+            cairo_line_to(cr, x + 45, 420);
+            cairo_line_to(cr, x - 45, 420);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+        }
+    };
+    const int left = sheet.AddPictureFrame(420, 420, 0, -420, [grove](cairo_t* cr) { grove(cr, false); });
+    const int right = sheet.AddPictureFrame(420, 420, kScreenW - 420, -420, [grove](cairo_t* cr) { grove(cr, true); });
+    sheet.AddFramesAnimation("groves", {left, right});
+    const int title = sheet.AddPictureFrame(620, 220, -310, -110, [](cairo_t* cr) {
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 220);
+        cairo_pattern_add_color_stop_rgb(p, 0, 1.0, 0.85, 0.45);
+        cairo_pattern_add_color_stop_rgb(p, 1, 0.9, 0.45, 0.2);
+        cairo_set_source(cr, p);
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, 92);
+        cairo_move_to(cr, 40, 100);
+        cairo_show_text(cr, "ZOBBO");
+        cairo_set_font_size(cr, 64);
+        cairo_move_to(cr, 150, 185);
+        cairo_show_text(cr, "NIGHTS");
+        cairo_pattern_destroy(p);
+    });
+    sheet.AddAnimation("title", {sheet.AddAnimFrame(title)});
+    return sheet.Write(dir / "mainmenu.bsx");
+}
+
+bool BuildBackground(const std::filesystem::path& dir, int chapter) {
+    BsxSheet sheet("back" + std::to_string(chapter) + "_", 2048);
+    const int bg = sheet.AddPictureFrame(kScreenW, kScreenH, 0, 0, [chapter](cairo_t* cr) {
+        NightScene(cr, kScreenW, kScreenH, 5 + static_cast<unsigned>(chapter), chapter / 7.0);
+        for (int k = 0; k < 4; ++k) Lantern(cr, 200 + k * 330 + chapter * 20, 600 + (k % 2) * 40, 10);
+    });
+    sheet.AddAnimation("background", {sheet.AddAnimFrame(bg)});
+    return sheet.Write(dir / ("back" + std::to_string(chapter) + ".bsx"));
+}
+
+bool BuildFrontSheets(const Context& ctx) {
+    const std::filesystem::path splashes = ctx.out / "Splashes";
+    std::filesystem::create_directories(splashes);
+    std::filesystem::create_directories(ctx.Data() / "mainmenu");
+    std::filesystem::create_directories(ctx.Data() / "backgrounds");
+    if (!Picture(splashes / "splash0.png", 1024, 768, PaintSplash)) return false;
+    {
+        std::ofstream list(splashes / "splashes.xml");
+        list << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Splashes>\n"
+                "  <Splash fileName=\"splash0.png\" durationSeconds=\"3\"/>\n</Splashes>\n";
+        if (!list) return false;
+    }
+    if (!Picture(ctx.Data() / "tforge.png", 512, 512, PaintMakerSplash)) return false;
+    if (!BuildLoading(ctx.Data() / "mainmenu")) return false;
+    if (!BuildMainMenu(ctx.Data() / "mainmenu")) return false;
+    for (int chapter = 0; chapter < 8; ++chapter)
+        if (!BuildBackground(ctx.Data() / "backgrounds", chapter)) return false;
+    return true;
+}
+
+} // namespace
+
+MKDATA_GENERATOR("sheets_front", 44, BuildFrontSheets);
+
+} // namespace mkdata
