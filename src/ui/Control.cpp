@@ -56,6 +56,13 @@ void DefaultSound(int soundIndex) {
 
 } // namespace
 
+int TruncToInt(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return INT_MAX;
+    if (v <= -2147483648.0f) return INT_MIN;
+    return static_cast<int>(v);
+}
+
 int GetControlTypeIndex(const wchar_t* name) {
     const uint32_t h = GetStringHash(name);
     for (int i = 0; i < CONTROL_TYPE_NAME_COUNT; ++i)
@@ -201,9 +208,7 @@ int CControl::GetIntProp(const wchar_t* name, int def) const {
     case EVTPARAM_BOOL:
         return p->GetInt();
     case EVTPARAM_FLOAT: {
-        const float f = p->GetFloat();
-        if (!(f > -2147483648.0f && f < 2147483648.0f)) return f > 0 ? INT_MAX : (f < 0 ? INT_MIN : 0);
-        return static_cast<int>(f);
+        return TruncToInt(p->GetFloat());
     }
     default:
         return ParseIntText(p->GetString());

@@ -57,6 +57,9 @@ inline constexpr int32_t CTRLSTATE_RIGHT_PRESSED = 0x20;
 // The longest text a property holds.
 inline constexpr int CONTROL_TEXT_MAX_CHARS = 255;
 
+// trunc toward zero into int; values out of range (a number from the file) saturate, NaN gives 0.
+int TruncToInt(float v);
+
 // 0..23 for a kind name (letter case of A-Z ignored), else -1.
 int GetControlTypeIndex(const wchar_t* name);
 

@@ -25,7 +25,7 @@ namespace {
 inline constexpr int kBoxFrames = 9;
 inline constexpr int kBarFrames = 3;
 
-int Trunc(float v) { return static_cast<int>(std::trunc(v)); }
+int Trunc(float v) { return TruncToInt(v); }
 
 void SetSpriteTransform(const plat::Matrix& m) {
     if (g_pSprite) g_pSprite->SetTransform(m);

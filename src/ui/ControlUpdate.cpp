@@ -157,8 +157,7 @@ void CControl::UpdateSlider(float dt) {
     IntRect knob, left, right;
     const bool hasKnob = FrameBox(anim, 4, 0, 0, &knob);
     if (hasKnob) {
-        knob.x = static_cast<int>(std::trunc(static_cast<float>(r.w) * s + static_cast<float>(r.x) +
-                                             static_cast<float>(knob.x)));
+        knob.x = TruncToInt(static_cast<float>(r.w) * s + static_cast<float>(r.x) + static_cast<float>(knob.x));
         knob.y += r.y;
     }
     const bool hasLeft = FrameBox(anim, 5, r.x, r.y, &left);
