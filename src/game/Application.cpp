@@ -4,11 +4,16 @@
 #include "core/EventParam.h"
 #include "core/GameEvent.h"
 #include "game/GameFrame.h"
+#include "game/Map.h"
+#include "game/Startup.h"
+#include "platform/Input.h"
+#include "ui/ControlsManager.h"
 #include "game/UserProfile.h"
 #include "media/SoundIndices.h"
 #include "media/SoundManager.h"
 
 #include <algorithm>
+#include <cwchar>
 
 int32_t g_iGameState = GS_SPLASHES;
 
@@ -17,6 +22,67 @@ namespace {
 ApplicationEventHook g_ControlsEventHook = nullptr;
 
 constexpr float kVirtualHeight = 768.0f;
+
+uint32_t IdHash(const wchar_t* id) { return GetStringHashW(id, static_cast<int>(std::wcslen(id))); }
+
+void PostTransition(GameState state, int arg1) {
+    auto* e = new CGameEvent(EVTTYPE_GAMESTATE, GAMESTATE_CHANGE_TRANSITION, 0.0);
+    e->AddParam(L"newGameState", state);
+    e->AddParam(L"transitionType", 0);
+    e->AddParam(L"arg1", arg1);
+    g_EventManager.Post(e);
+}
+
+void ShowOnce(const char* layer) { g_ControlsManager.ShowLayerOnce(layer, 0.0f, 0, 0); }
+
+// The control table: the first row whose control matches acts. Returns false
+// when the click's handling ends here (a refused name entry, later work).
+bool RunControlTable(CApplication* app, uint32_t ctrl) {
+    if (ctrl == IdHash(L"BUT_CLOSE")) {
+        g_ControlsManager.CloseTopLayer(false);
+    } else if (ctrl == IdHash(L"BUT_CLOSE_FORCED")) {
+        g_ControlsManager.CloseTopLayer(true);
+    } else if (ctrl == IdHash(L"BUT_REPLAY")) {
+        g_ControlsManager.CloseTopLayer(false);
+        PostTransition(GS_LEVEL, g_Playground.iLevelIndex);
+    } else if (ctrl == IdHash(L"BUT_NEXT")) {
+        g_ControlsManager.CloseTopLayer(false);
+        PostTransition(GS_MAP, 0);
+    } else if (ctrl == IdHash(L"BUT_GIVEUP_TO_MAP")) {
+        app->LoadUsers();
+        g_ControlsManager.CloseTopLayer(false);
+        PostTransition(GS_MAP, 0);
+    } else if (ctrl == IdHash(L"BUT_MM_PLAY")) {
+        PostTransition(GS_MAP, 0);
+    } else if (ctrl == IdHash(L"BUT_MM_EXIT")) {
+        ShowOnce("LAYER_ID_DIALOG_EXIT_GAME");
+    } else if (ctrl == IdHash(L"UI_BUT_EXIT")) {
+        if (g_iGameState == GS_LEVEL) ShowOnce("LAYER_ID_LEVELQUIT");
+        else PostTransition(GS_MAINMENU, 0);
+    } else if (ctrl == IdHash(L"BUT_RESTART_LEVEL")) {
+        app->LoadUsers();
+        PostTransition(GS_LEVEL, g_Playground.iLevelIndex);
+        g_ControlsManager.CloseTopLayer(false);
+    }
+    return true;
+}
+
+// The layer table: the first row whose layer matches is tested against the
+// control; a matching layer with another control ends the table.
+void RunLayerTable(CApplication* app, uint32_t layer, uint32_t ctrl) {
+    if (layer == IdHash(L"LAYER_ID_LEVEL_STATS") || layer == IdHash(L"LAYER_ID_LEVEL_STATS_NEVERPLAYED")) {
+        if (ctrl == IdHash(L"BUT_PLAY")) {
+            g_ControlsManager.CloseTopLayer(false);
+            PostTransition(GS_LEVEL, g_Map.GetSelectedLevel());
+        }
+    } else if (layer == IdHash(L"LAYER_ID_DIALOG_EXIT_GAME")) {
+        if (ctrl == IdHash(L"CTRL_BUT_OK")) {
+            app->SaveUsers();
+            g_bQuitRequested = 1;
+            plat::PostQuitMessage(0);
+        }
+    }
+}
 
 } // namespace
 
@@ -48,6 +114,12 @@ void CApplication::UpdateCamera(float elapsed) {
 bool CApplication::HandleEvent(CGameEvent* event) {
     if (!event) return false;
     if (event->type == EVTTYPE_CONTROLS) {
+        if (event->name == CONTROLS_CLICK) {
+            const auto layer = static_cast<uint32_t>(event->GetParam(L"layerID")->GetInt());
+            const auto ctrl = static_cast<uint32_t>(event->GetParam(L"ctrlID")->GetInt());
+            if (RunControlTable(this, ctrl)) RunLayerTable(this, layer, ctrl);
+        }
+        // The profile and options handlers of later work.
         if (g_ControlsEventHook) g_ControlsEventHook(this, event);
         return false;
     }
