@@ -13,6 +13,7 @@
 #include "game/TutorialScript.h"
 #include "game/UserProfile.h"
 #include "media/CameraTransform.h"
+#include "media/SpriteCollection.h"
 #include "platform/SpriteBatch.h"
 
 #include "support/HeadlessRenderer.h"
@@ -180,30 +181,44 @@ TEST_F(TutorialTest, FirstLevelScriptRunsFrameByFrame) {
     EXPECT_EQ(g_iTutorialString, 131) << "the box fades out with its text";
 }
 
-TEST_F(TutorialTest, ContinueMarkClickNeedsThePressEdge) {
-    // A text step with the continue mark: holding the button over the mark
-    // does nothing, the press edge over it ends the step.
-    ASSERT_TRUE(StartTutorial(120, true));
-    ASSERT_TRUE(RunUntilOpcode(TUT_TEXT));
+TEST_F(TutorialTest, ContinueMarkClickNeedsThePressEdgeOverTheMark) {
+    // A swap step ends only by the board's swap or a continue-mark click, so
+    // it shows the click alone: with the mark on, only the press edge over
+    // the mark ends it.
+    ASSERT_TRUE(StartTutorial(109, true));
+    ASSERT_TRUE(RunUntilOpcode(TUT_SWAP));
     Frame();
     ASSERT_TRUE(g_bTutorialStepStarted);
+    g_bTutorialContinueMark = true;
     const int at = g_iTutorialPosition;
     // The mark sits at the box's right edge (an empty sheet: a zero-size box).
-    plat::Vector2 screen;
-    app->GetCamera()->WorldToScreen(&screen, static_cast<float>(g_rcTutorialBox.x + g_rcTutorialBox.w),
+    plat::Vector2 mark;
+    app->GetCamera()->WorldToScreen(&mark, static_cast<float>(g_rcTutorialBox.x + g_rcTutorialBox.w),
                                     static_cast<float>(g_rcTutorialBox.y));
-    g_iMouseX = static_cast<int>(screen.x);
-    g_iMouseY = static_cast<int>(screen.y);
-    struct Edge {
+    struct Case {
         int state;
+        bool overMark;
         bool ends;
     };
-    const Edge edges[] = {{2, false}, {3, false}, {0, false}, {1, true}};
-    for (const Edge& e : edges) {
-        g_iLeftState = e.state;
+    const Case cases[] = {
+        {1, false, false}, {2, true, false}, {3, true, false}, {0, true, false}, {1, true, true}};
+    for (const Case& c : cases) {
+        g_iMouseX = c.overMark ? static_cast<int>(mark.x) : 5;
+        g_iMouseY = c.overMark ? static_cast<int>(mark.y) : 5;
+        g_iLeftState = c.state;
         Frame();
-        EXPECT_EQ(g_iTutorialPosition != at, e.ends) << "left state " << e.state;
+        EXPECT_EQ(g_iTutorialPosition != at, c.ends) << "left state " << c.state << " over " << c.overMark;
     }
+    // Without the mark the same press does nothing.
+    StopTutorial(true);
+    ASSERT_TRUE(StartTutorial(109, true));
+    ASSERT_TRUE(RunUntilOpcode(TUT_SWAP));
+    Frame();
+    const int again = g_iTutorialPosition;
+    g_iMouseX = static_cast<int>(mark.x);
+    g_iMouseY = static_cast<int>(mark.y);
+    Press();
+    EXPECT_EQ(g_iTutorialPosition, again);
 }
 
 TEST_F(TutorialTest, ScriptedSwapOffersOnlyItsCells) {
@@ -405,6 +420,49 @@ TEST_F(TutorialTest, OverlayDrawsWithoutSheetsAtEveryStep) {
     }
     batch->End();
     g_pSprite = nullptr;
+}
+
+TEST_F(TutorialTest, SwapArrowIsDrawnAdditivelyFromTheTileSheet) {
+    HeadlessRenderer screen;
+    ASSERT_TRUE(screen.Ok()) << screen.Error();
+    // A small tile sheet: animation 10 with six one-module frames of one
+    // 8 x 8 image, so the arrow frames 4 and 5 exist.
+    SpriteCollection& tiles = g_Playground.tilesSprites;
+    tiles.images.resize(1);
+    tiles.images[0].texture = screen.SolidTexture(8, 8, 0xFFFFFFFFu);
+    SpriteFrameModule module;
+    module.right = 8;
+    module.bottom = 8;
+    module.W = 8;
+    module.H = 8;
+    tiles.frameModules.assign(1, module);
+    SpriteAnimFrame frame;
+    frame.frameModuleCount = 1;
+    frame.frameModules = {0};
+    tiles.animFrames.assign(6, frame);
+    tiles.animations.resize(TUT_TILES_ANIM_ARROW + 1);
+    tiles.animations[TUT_TILES_ANIM_ARROW].frameCount = 6;
+    tiles.animations[TUT_TILES_ANIM_ARROW].frames = {0, 1, 2, 3, 4, 5};
+    tiles.loaded = true;
+    auto batch = std::make_unique<plat::SpriteBatch>(screen.Device());
+    g_pSprite = batch.get();
+    int additive = 0;
+    screen.Device().SetDrawCallObserver(
+        [&additive](const plat::DrawCallRecord& r) { additive += r.blend == plat::BlendMode::Additive; });
+    ASSERT_TRUE(batch->Begin());
+    ASSERT_TRUE(StartTutorial(108, true));
+    // Before the swap step nothing is drawn additively.
+    Frame();
+    RenderTutorial(&screen.Device(), 0.0f);
+    EXPECT_EQ(additive, 0);
+    ASSERT_TRUE(RunUntilOpcode(TUT_SWAP));
+    Frame();
+    RenderTutorial(&screen.Device(), 0.0f);
+    EXPECT_GT(additive, 0) << "the arrow over cell (6, 6)";
+    batch->End();
+    screen.Device().SetDrawCallObserver(nullptr);
+    g_pSprite = nullptr;
+    tiles.Destroy();
 }
 
 } // namespace
