@@ -9,6 +9,7 @@
 #include "framework/Framework.h"
 #include "game/Application.h"
 #include "game/Back.h"
+#include "game/Map.h"
 #include "game/GameFrame.h"
 #include "media/ParticlesManager.h"
 #include "media/SoundManager.h"
@@ -235,6 +236,13 @@ void InstallGameSubsystems() {
     h.backEnterState = BackEnterState;
     h.backRelease = BackRelease;
     h.deviceObjects[DEVOBJ_BACK] = {BackCreate, BackReset, BackLost, BackDestroy};
+
+    // The map's own entry points, declared beside CMap.
+    h.mapUpdate = MapUpdate;
+    h.mapRender = MapRender;
+    h.mapRelease = MapRelease;
+    h.mapLoad = MapLoad;
+    h.deviceObjects[DEVOBJ_MAP] = {MapCreateDevice, MapResetDevice, MapLostDevice, MapDestroyDevice};
 
     SetBoardSound(&g_SoundService);
     SetBoardParticles(&g_ParticlesService);

@@ -42,7 +42,7 @@ TEST_F(WiringTest, LoadingStepOneLoadsParticlesAndTheInterface) {
 
 TEST_F(WiringTest, EveryDeviceSlotOfTheLoadedManagersIsFilled) {
     const GameFrameHooks& h = GetGameFrameHooks();
-    for (int slot : {DEVOBJ_CONTROLS, DEVOBJ_FONTS, DEVOBJ_PARTICLES, DEVOBJ_BOARD}) {
+    for (int slot : {DEVOBJ_CONTROLS, DEVOBJ_FONTS, DEVOBJ_PARTICLES, DEVOBJ_BACK, DEVOBJ_BOARD, DEVOBJ_MAP}) {
         SCOPED_TRACE(slot);
         const DeviceObjectHooks& d = h.deviceObjects[slot];
         EXPECT_TRUE(d.create && d.reset && d.lost && d.destroy);
