@@ -5,6 +5,7 @@
 #include "core/TextConvert.h"
 #include "game/Application.h"
 #include "game/GameFrame.h"
+#include "game/Tutorial.h"
 #include "media/ParticlesManager.h"
 #include "ui/ControlsManager.h"
 #include "ui/Layer.h"
@@ -21,6 +22,14 @@ public:
         p.right = g_iRightState;
         return p;
     }
+
+    bool StartTutorial(int id, bool force) override { return ::StartTutorial(id, force); }
+    void StopTutorial(bool hideNow) override { ::StopTutorial(hideNow); }
+    void SetTutorialPointer(float x1, float y1, float x2, float y2) override {
+        ::SetTutorialPointer(x1, y1, x2, y2);
+    }
+    int GetTutorialPosition() override { return g_iTutorialPosition; }
+    bool GetTutorialSwap(BoardPos* a, BoardPos* b) override { return ::GetTutorialSwap(a, b); }
 
     void AddTextEffect(int type, float x, float y, int stringIndex, int font, float scale, float hold,
                        uint32_t colour) override {

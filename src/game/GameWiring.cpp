@@ -9,6 +9,13 @@
 #include "framework/Framework.h"
 #include "game/Application.h"
 #include "game/Back.h"
+#include "game/Tutorial.h"
+#include "game/TutorialBoardAdapter.h"
+#include "game/UserProfile.h"
+#include "ui/CustomButton.h"
+#include "ui/Control.h"
+#include "ui/CustomInterfaceIGM.h"
+#include "game/BoardTurnServices.h"
 #include "game/Map.h"
 #include "game/GameFrame.h"
 #include "media/ParticlesManager.h"
@@ -212,6 +219,27 @@ RenderService g_RenderService;
 
 } // namespace
 
+// The map reads the current profile's progress and level records.
+static int MapProgress() {
+    const UserProfile* profile = GetApplication()->GetCurrentProfile();
+    return profile ? profile->GetProgress() : 0;
+}
+static int MapStars(int level) {
+    const UserProfile* profile = GetApplication()->GetCurrentProfile();
+    const LevelRecord* record = profile ? profile->GetLevelRecord(level) : nullptr;
+    return record ? record->iStars : 0;
+}
+static uint32_t MapBestScore(int level) {
+    const UserProfile* profile = GetApplication()->GetCurrentProfile();
+    const LevelRecord* record = profile ? profile->GetLevelRecord(level) : nullptr;
+    return record ? record->iBestScore : 0;
+}
+
+static void LoadingBar(SpriteCollection* sprites, int anim, float x, float y, float w, float h, uint32_t colour) {
+    DrawSlicedBar(sprites, anim, IntRect{static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)},
+                  colour);
+}
+
 void InstallGameSubsystems() {
     GameFrameHooks& h = GetGameFrameHooks();
 
@@ -233,6 +261,7 @@ void InstallGameSubsystems() {
     h.backIsLoadingShown = BackIsLoadingShown;
     h.backGetLoadingFade = BackGetLoadingFade;
     h.loadingSprites = LoadingSprites;
+    h.drawSlicedBar = LoadingBar;
     h.backEnterState = BackEnterState;
     h.backRelease = BackRelease;
     h.deviceObjects[DEVOBJ_BACK] = {BackCreate, BackReset, BackLost, BackDestroy};
@@ -250,4 +279,25 @@ void InstallGameSubsystems() {
     SetBoardControls(&g_ControlsService);
     SetBoardScreen(&g_ScreenService);
     CPlayground::SetRenderServices(&g_RenderService);
+    InstallBoardTurnServices();
+
+    h.updateTutorial = UpdateTutorial;
+    h.renderTutorial = RenderTutorialFrame;
+    h.resetTutorial = ResetTutorial;
+    h.stopTutorialNow = StopTutorialNow;
+    InstallTutorialBoardAdapter();
+    g_pfnHudInputLocked = IsTutorialInputLocked;
+
+    // The board's in-game display.
+    static CCustomInterfaceIGM igm(&g_Playground);
+    static CBoardHudAdapter hudAdapter(&igm);
+    SetBoardHud(&hudAdapter);
+
+    MapServices map;
+    map.progress = MapProgress;
+    map.stars = MapStars;
+    map.bestScore = MapBestScore;
+    map.startTutorial = StartTutorial;
+    map.inputLocked = IsTutorialInputLocked;
+    SetMapServices(map);
 }

@@ -82,6 +82,7 @@ void Lantern(cairo_t* cr, double x, double y, double size) {
     cairo_set_source(cr, glow);
     cairo_arc(cr, x, y, size * 2.5, 0, 2 * kPi);
     cairo_fill(cr);
+    cairo_pattern_destroy(glow);
     cairo_set_source_rgb(cr, 1.0, 0.85, 0.5);
     cairo_arc(cr, x, y, size * 0.5, 0, 2 * kPi);
     cairo_fill(cr);
