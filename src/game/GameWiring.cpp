@@ -288,10 +288,11 @@ void InstallGameSubsystems() {
     InstallTutorialBoardAdapter();
     g_pfnHudInputLocked = IsTutorialInputLocked;
 
-    // The board's in-game display.
-    static CCustomInterfaceIGM igm(&g_Playground);
-    static CBoardHudAdapter hudAdapter(&igm);
-    SetBoardHud(&hudAdapter);
+    // The board's in-game display. Made once and never destroyed: the board is
+    // a static object whose destructor still releases its display at exit.
+    static CCustomInterfaceIGM* igm = new CCustomInterfaceIGM(&g_Playground);
+    static CBoardHudAdapter* hudAdapter = new CBoardHudAdapter(igm);
+    SetBoardHud(hudAdapter);
 
     MapServices map;
     map.progress = MapProgress;

@@ -189,11 +189,15 @@ void CControlsManager::Update(float dt) {
     }
     plat::Vector2 world;
     m_Camera.ScreenToWorld(&world, static_cast<float>(g_iMouseX), static_cast<float>(g_iMouseY));
+    // A camera that is not set up yet maps to infinities; such a pointer is
+    // held far off screen instead of overflowing the integer conversion.
+    auto toUnits = [](float v) -> int32_t {
+        if (!std::isfinite(v)) return 1000000;
+        return static_cast<int32_t>(std::trunc(std::clamp(v, -1.0e6f, 1.0e6f)));
+    };
     for (CLayer* layer : m_Layers) {
-        layer->mouseX = static_cast<int32_t>(std::trunc(world.x)) -
-                        (static_cast<int32_t>(std::trunc(m_fScreenCenterX)) + layer->X);
-        layer->mouseY = static_cast<int32_t>(std::trunc(world.y)) -
-                        (static_cast<int32_t>(std::trunc(m_fScreenCenterY)) + layer->Y);
+        layer->mouseX = toUnits(world.x) - (toUnits(m_fScreenCenterX) + layer->X);
+        layer->mouseY = toUnits(world.y) - (toUnits(m_fScreenCenterY) + layer->Y);
         if (layer->flags & LAYER_CLOSING) {
             if (layer->alpha > 0.0f) layer->alpha = std::max(0.0f, layer->alpha - LAYER_FADE_SPEED * dt);
             if (layer->flags & LAYER_CLOSE_NOW) layer->alpha = 0.0f;
