@@ -17,6 +17,7 @@
 #include "media/TexturedFont.h"
 #include "media/TexturedFontsManager.h"
 #include "platform/Cursor.h"
+#include "platform/Input.h"
 #include "platform/RenderDevice.h"
 #include "platform/SpriteBatch.h"
 #include "platform/Window.h"
@@ -33,6 +34,8 @@ uint8_t g_bLeftDown = 0;
 uint8_t g_bRightDown = 0;
 int32_t g_iLeftState = 0;
 int32_t g_iRightState = 0;
+bool g_bLeftReleaseOwed = false;
+bool g_bRightReleaseOwed = false;
 uint8_t g_bMouseOutside = 0;
 uint8_t g_bQuitRequested = 0;
 
@@ -242,19 +245,30 @@ void UpdateLayout(bool fullscreen) {
     g_vScreenCenter = {g_rcLayout.w / 2.0f, g_rcLayout.h / 2.0f};
 }
 
+void StepMouseButton(int32_t& state, bool& releaseOwed, bool held, bool pressed) {
+    if (pressed && !held && state == 0) {
+        // Pressed and released again since the last frame: show the press
+        // now and owe the release to the next frame.
+        state = 1;
+        releaseOwed = true;
+        return;
+    }
+    if (held) {
+        if (state == 0)
+            state = 1;
+        else if (state == 1)
+            state = 2;
+        releaseOwed = false;
+    } else {
+        state = state == 2 || (state == 1 && releaseOwed) ? 3 : 0;
+        releaseOwed = false;
+    }
+}
+
 void UpdateMouseButtons() {
-    auto step = [](int32_t& state, bool held) {
-        if (held) {
-            if (state == 0)
-                state = 1;
-            else if (state == 1)
-                state = 2;
-        } else {
-            state = state == 2 ? 3 : 0;
-        }
-    };
-    step(g_iLeftState, g_bLeftDown != 0);
-    step(g_iRightState, g_bRightDown != 0);
+    const unsigned presses = plat::TakeButtonPresses();
+    StepMouseButton(g_iLeftState, g_bLeftReleaseOwed, g_bLeftDown != 0, (presses & plat::MouseLeft) != 0);
+    StepMouseButton(g_iRightState, g_bRightReleaseOwed, g_bRightDown != 0, (presses & plat::MouseRight) != 0);
 }
 
 plat::Matrix BuildScreenProjection(float width, float height) {

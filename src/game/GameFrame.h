@@ -27,6 +27,7 @@ extern int32_t g_iPrevMouseX, g_iPrevMouseY;
 extern float g_fMouseDeltaX, g_fMouseDeltaY;
 extern uint8_t g_bLeftDown, g_bRightDown;
 extern int32_t g_iLeftState, g_iRightState;
+extern bool g_bLeftReleaseOwed, g_bRightReleaseOwed;  // see StepMouseButton
 extern uint8_t g_bMouseOutside;
 extern uint8_t g_bQuitRequested;
 
@@ -167,6 +168,10 @@ void SetBlendAdditive(plat::RenderDevice* device);
 void SetBlendNormal(plat::RenderDevice* device);
 void UpdateLayout(bool fullscreen);
 void UpdateMouseButtons();
+// One button's edge step. held: the button is down now; pressed: a press
+// arrived since the previous step (it may be up again already);
+// releaseOwed: a quick click shown as pressed whose release is still to show.
+void StepMouseButton(int32_t& state, bool& releaseOwed, bool held, bool pressed);
 // The screen projection for a back buffer: one unit per dot, y down.
 plat::Matrix BuildScreenProjection(float width, float height);
 void BeginGameStateTransition(GameState state, int arg1, int arg2, int transitionType);

@@ -151,6 +151,7 @@ HRESULT InitApplication() {
     g_bTransitionActive = 0;
     g_Random.SeedFromClock();
     g_iLeftState = g_iRightState = 0;
+    g_bLeftReleaseOwed = g_bRightReleaseOwed = false;
     DXUTSetCursorOptions(true, true);
     g_mIdentity = plat::MatrixIdentity();
     const std::wstring path = WFormat(L"%s/strings.xml", g_szDataFolder);

@@ -10,6 +10,7 @@ namespace {
 struct PumpState {
     std::deque<WindowMessage> queue;
     unsigned buttons = 0;  // mouse buttons held, as MouseButtonFlag bits
+    unsigned presses = 0;  // buttons pressed since TakeButtonPresses last ran
     int lastX = 0;         // last pointer position, back-buffer dots
     int lastY = 0;
     bool closeSeen = false; // SDL follows the last window's close with a quit event
@@ -288,7 +289,21 @@ bool PollMessage(WindowMessage& out) {
         s.lastX = out.x;
         s.lastY = out.y;
     }
+    switch (out.type) {
+    case MessageType::LeftButtonDown: s.presses |= MouseLeft; break;
+    case MessageType::RightButtonDown: s.presses |= MouseRight; break;
+    case MessageType::MiddleButtonDown: s.presses |= MouseMiddle; break;
+    case MessageType::ExtraButtonDown: s.presses |= out.key == vk::ExtraButton2 ? MouseExtra2 : MouseExtra1; break;
+    default: break;
+    }
     return true;
+}
+
+unsigned TakeButtonPresses() {
+    PumpState& s = State();
+    const unsigned presses = s.presses;
+    s.presses = 0;
+    return presses;
 }
 
 bool HasPendingMessage() {

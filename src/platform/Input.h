@@ -141,6 +141,12 @@ bool PollMessage(WindowMessage& out);
 bool HasPendingMessage();
 // Queues the quit message.
 void PostQuitMessage(int code);
+// The mouse buttons (MouseButtonFlag bits) whose press PollMessage handed
+// out since the previous call, then forgets them. A frame that reads only
+// which buttons are held would miss a press and release that both arrive
+// between two frames (a quick click, a touchpad tap); the frame's button step
+// takes these presses once per frame so such a click is still seen.
+unsigned TakeButtonPresses();
 // Queues a synthetic message (the headless harness's mouse and keys); it is
 // returned by PollMessage after the ones already queued.
 void PostMessage(const WindowMessage& message);

@@ -173,6 +173,62 @@ TEST_F(FrameTest, MouseEdgeStatesFollowTheButton) {
     EXPECT_EQ(g_iMouseY, 6);
 }
 
+// Mouse messages arrive between frames through the platform's pump and the
+// framework's window procedure, as in the running game; each inner list is
+// what arrives before one frame's button step.
+TEST_F(FrameTest, QuickClicksBetweenTwoFramesAreSeenAsAPressThenARelease) {
+    enum Arrival { Down, Up };
+    const struct {
+        const char* name;
+        std::vector<std::vector<Arrival>> frames;
+        std::vector<int> states;
+    } cases[] = {
+        {"press and release in one frame", {{Down, Up}, {}, {}}, {1, 3, 0}},
+        {"press in one frame, release in the next", {{Down}, {Up}, {}}, {1, 0, 0}},
+        {"held over frames", {{Down}, {}, {}, {Up}, {}}, {1, 2, 2, 3, 0}},
+        {"pressed again in the frame after its release", {{Down}, {}, {Up}, {Down}, {}, {Up}, {}},
+         {1, 2, 3, 3, 3, 0, 0}},
+        {"a quick click right after a release", {{Down}, {}, {Up}, {Down, Up}, {}}, {1, 2, 3, 0, 0}},
+        {"two quick clicks in two frames", {{Down, Up}, {Down, Up}, {}, {}}, {1, 3, 0, 0}},
+        {"a quick click, then a press held", {{Down, Up}, {Down}, {}, {Up}, {}}, {1, 2, 2, 3, 0}},
+    };
+    DXUTSetMouseFunc(OnMouse, false);
+    for (const auto& c : cases) {
+        while (plat::PollMessage(drained)) {
+        }
+        plat::TakeButtonPresses();
+        g_iLeftState = g_iRightState = 0;
+        g_bLeftDown = g_bRightDown = 0;
+        g_bLeftReleaseOwed = g_bRightReleaseOwed = false;
+        std::vector<int> left, right;
+        unsigned held = 0;  // what the pump puts into each mouse message
+        for (const auto& arrivals : c.frames) {
+            for (Arrival a : arrivals) {
+                for (bool isLeft : {true, false}) {
+                    const unsigned flag = isLeft ? plat::MouseLeft : plat::MouseRight;
+                    held = a == Down ? held | flag : held & ~flag;
+                    plat::WindowMessage m;
+                    m.buttons = held;
+                    m.type = isLeft ? (a == Down ? plat::MessageType::LeftButtonDown : plat::MessageType::LeftButtonUp)
+                                    : (a == Down ? plat::MessageType::RightButtonDown : plat::MessageType::RightButtonUp);
+                    m.x = 40;
+                    m.y = 50;
+                    plat::PostMessage(m);
+                }
+            }
+            plat::WindowMessage m;
+            while (plat::PollMessage(m)) DXUTWindowProc(m);
+            UpdateMouseButtons();
+            left.push_back(g_iLeftState);
+            right.push_back(g_iRightState);
+        }
+        EXPECT_EQ(left, c.states) << c.name;
+        EXPECT_EQ(right, c.states) << c.name;
+    }
+    EXPECT_EQ(g_iMouseX, 40);
+    EXPECT_EQ(g_iMouseY, 50);
+}
+
 TEST_F(FrameTest, MouseDeltaIsTheMoveSinceThePreviousFrameAndReturningResetsIt) {
     g_iGameState = GS_MAP;
     OnMouse(false, false, false, false, false, 0, 10, 10);
