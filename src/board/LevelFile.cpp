@@ -5,6 +5,8 @@
 #include "core/WideFormat.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,6 +34,100 @@ void ReadCell(ByteReader& in, LevelFileCell* cell) {
         cell->portalY = in.U8();
         cell->portalPair = in.U8();
     }
+}
+
+// Fall offsets per gravity (the board's gravity, the byte minus 1): the
+// straight step, then the diagonal targets A and B.
+constexpr int kFallDX[4][3] = {{0, -1, 1}, {1, 1, 1}, {0, -1, 1}, {-1, -1, -1}};
+constexpr int kFallDY[4][3] = {{-1, -1, -1}, {0, -1, 1}, {1, 1, 1}, {0, -1, 1}};
+constexpr int kCells = LEVEL_GRID * LEVEL_GRID;
+
+int GravityOf(const LevelFileCell& c) {
+    return c.gravity >= LEVEL_GRAVITY_UP && c.gravity <= LEVEL_GRAVITY_LEFT ? c.gravity - 1 : -1;
+}
+
+bool InGrid(int x, int y) { return x >= 0 && x < LEVEL_GRID && y >= 0 && y < LEVEL_GRID; }
+
+bool InRect(const LevelDescription& l, int x, int y) {
+    return x >= l.visX && x < l.visX + l.visW && y >= l.visY && y < l.visY + l.visH;
+}
+
+// The fall links of a level as the board builds them with no token in the
+// way. Tokens that cannot move only ever take links away (a fixed cell ends
+// a straight walk and takes no diagonal), so every graph the board builds
+// during play, whichever locks have broken, is part of this one.
+struct FallLinks {
+    int to[kCells][3];  // cell index, or -1
+};
+
+int CellIndex(int x, int y) { return y * LEVEL_GRID + x; }
+
+void BuildFallLinks(const LevelDescription& l, FallLinks* links) {
+    for (int i = 0; i < kCells; ++i) links->to[i][0] = links->to[i][1] = links->to[i][2] = -1;
+    for (int y = 0; y < LEVEL_GRID; ++y) {
+        for (int x = 0; x < LEVEL_GRID; ++x) {
+            const LevelFileCell& c = l.Cell(x, y);
+            const int gravity = GravityOf(c);
+            if (c.tile == 0 || gravity < 0) continue;
+            int* to = links->to[CellIndex(x, y)];
+            int g = gravity, px = x, py = y;
+            bool skipped = false;
+            for (int step = 0; step < kCells && g >= 0; ++step) {
+                px += kFallDX[g][0];
+                py += kFallDY[g][0];
+                if (!InRect(l, px, py)) break;
+                const LevelFileCell* p = &l.Cell(px, py);
+                if (p->tile > 0 && GravityOf(*p) == (g + 2) % 4) break;
+                if (GravityOf(*p) < 0 || p->barrier) break;
+                if (!skipped && p->extra == LEVEL_EXTRA_PORTAL) {
+                    px = p->portalX;
+                    py = p->portalY;
+                    p = &l.Cell(px, py);
+                }
+                if (p->tile > 0) {
+                    to[0] = CellIndex(px, py);
+                    break;
+                }
+                g = GravityOf(*p);
+                skipped = true;
+            }
+            for (int side = 1; side <= 2; ++side) {
+                const int tx = x + kFallDX[gravity][side], ty = y + kFallDY[gravity][side];
+                if (!InGrid(tx, ty)) continue;
+                const LevelFileCell& t = l.Cell(tx, ty);
+                const int tg = GravityOf(t);
+                if (t.tile > 0 && tg >= 0 && tg != (gravity + 2) % 4) to[side] = CellIndex(tx, ty);
+            }
+        }
+    }
+}
+
+// A cell on a circle of fall links (straight or diagonal), or -1. Tokens
+// caught on such a circle chase each other for ever and the board never
+// comes to rest.
+int FindFallCircle(const FallLinks& links) {
+    enum : uint8_t { kNew, kOnPath, kDone };
+    std::vector<uint8_t> state(kCells, kNew);
+    std::vector<std::pair<int, int>> path;  // cell, next link to follow
+    for (int start = 0; start < kCells; ++start) {
+        if (state[start] != kNew) continue;
+        path.push_back({start, 0});
+        state[start] = kOnPath;
+        while (!path.empty()) {
+            auto& [cell, next] = path.back();
+            if (next == 3) {
+                state[cell] = kDone;
+                path.pop_back();
+                continue;
+            }
+            const int to = links.to[cell][next++];
+            if (to < 0 || state[to] == kDone) continue;
+            if (state[to] == kOnPath) return to;
+            state[to] = kOnPath;
+            path.push_back({to, 0});
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -189,6 +285,29 @@ bool ParseLevelFile(std::span<const uint8_t> bytes, LevelDescription* out) {
                      outside));
     if (holeTokens) Warn(&level, __LINE__, WFormat(L"Level has %d tokens or locks on holes; dropped", holeTokens));
     if (holeSpawns) Warn(&level, __LINE__, WFormat(L"Level has %d spawn cells on holes; dropped", holeSpawns));
+
+    // Falls that can never come to rest. A portal may open in the margin
+    // below a column, or come out on a hole above one, but not both: from
+    // the margin to the margin it carries tokens round outside the board.
+    for (int y = 0; y < LEVEL_GRID; ++y)
+        for (int x = 0; x < LEVEL_GRID; ++x) {
+            const LevelFileCell& c = level.Cell(x, y);
+            if (c.extra != LEVEL_EXTRA_PORTAL || level.IsInner(x, y) || level.IsInner(c.portalX, c.portalY))
+                continue;
+            Warn(&level, __LINE__,
+                 WFormat(L"Level file refused: the portal at x:%d y:%d and its exit at x:%d y:%d both lie outside "
+                         L"the board",
+                         x, y, int(c.portalX), int(c.portalY)));
+            return false;
+        }
+    FallLinks links;
+    BuildFallLinks(level, &links);
+    if (const int circle = FindFallCircle(links); circle >= 0) {
+        Warn(&level, __LINE__,
+             WFormat(L"Level file refused: its falls run in a circle through x:%d y:%d", circle % LEVEL_GRID,
+                     circle / LEVEL_GRID));
+        return false;
+    }
 
     const int room = LEVEL_MAX_TASKS - CountDerivedTaskSlots(level);
     if (static_cast<int>(level.tasks.size()) > room) {

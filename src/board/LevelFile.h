@@ -113,10 +113,15 @@ struct LevelDescription {
 std::vector<uint8_t> WriteLevelFile(const LevelDescription& level);
 
 // Reads and checks a level file. False (with a logged warning) refuses it:
-// the file is shorter than its layout, or the visible rectangle leaves the
-// grid or is smaller than 3 by 3. Otherwise the description holds what the
-// board may use, mended with a logged warning each where the file asks for
-// something the board cannot do safely:
+//  - the file is shorter than its layout;
+//  - the visible rectangle leaves the grid or is smaller than 3 by 3;
+//  - a portal both opens and comes out outside the inner area;
+//  - its fall links, taken with no token in the way (so whatever locks break
+//    in play), run in a circle, two cells sliding diagonally into each other
+//    included.
+// Otherwise the description holds what the board may use, mended with a
+// logged warning each where the file asks for something the board cannot do
+// safely:
 //  - a colour count outside 1..6 is clamped;
 //  - the file's tasks are kept only as far as they leave room for the tasks
 //    the loader derives (tile layers, morph-tile layers) in the 10 slots;

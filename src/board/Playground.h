@@ -480,6 +480,8 @@ public:
     static constexpr int CTRLVAL_LEVELSCORES = 29;
     static constexpr int CTRLVAL_LEVEL = 34;
     static constexpr float HINT_DELAY = 3.0f;
+    // A settle whose falls make no progress for this long is ended.
+    static constexpr float SETTLE_STALL_SECONDS = 10.0f;
 
     void Update(float dt);
     void CountMove();
@@ -642,6 +644,13 @@ public:
     float fSelectGlow = 0.0f;
     GrowableArray<BoardEffect*> effects;
     float fSettleDelay = 0.0f;
+    // The settle watch: seconds without progress, the fewest empty cells of
+    // the flow seen in this settle, the tokens leaving at the last look, and
+    // the falls held after a stalled settle.
+    float fSettleStall = 0.0f;
+    int32_t iSettleLeastEmpty = -1;
+    int32_t iSettleLeaving = 0;
+    uint8_t bFallsHeld = 0;
 
 private:
     // Frees the grids and effects and puts every level field back to its
@@ -653,7 +662,14 @@ private:
     HRESULT SetUpBoard(const LevelDescription& level);
     bool MakesRun(BoardCell** grid, int x, int y, int colour) const;
     void ShuffleGrid(BoardCell** grid, bool avoidRuns, bool morphOnly, const wchar_t* warning);
-    bool HasStraightLinkCycle() const;
+    // Cuts every link of the fall graph that closes a circle (logged): the
+    // reader refuses such levels, and a rebuild keeps the same guarantee.
+    void BreakFallCircles();
+    // Ends a settle whose falls make no progress for SETTLE_STALL_SECONDS:
+    // the moving tokens are put in their cells and the falls held until the
+    // board next waits for input. Returns whether the board counts as still.
+    bool WatchSettle(bool still, float dt);
+    int CountEmptyFlowCells() const;
 };
 
 // The one board of the program.

@@ -1,8 +1,11 @@
 #include "board/Playground.h"
 
+#include "core/Logger.h"
 #include "media/SoundIndices.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 bool g_bPullSideAFirst = false;
 
@@ -165,6 +168,107 @@ void CPlayground::BuildFallGraph() {
             if (!source || (source->iFlowState != FLOW_INDIRECT && source->iFlowState != FLOW_DIAGONAL))
                 cell->iFlowState = FLOW_DIAGONAL;
         }
+    BreakFallCircles();
+}
+
+void CPlayground::BreakFallCircles() {
+    // A walk along the out links from every cell; a link back to a cell of
+    // the walk in progress closes a circle and is cut on both of its ends.
+    enum : uint8_t { kNew, kOnPath, kDone };
+    std::vector<uint8_t> state(BOARD_SIZE * BOARD_SIZE, kNew);
+    auto index = [](const BoardCell* c) { return c->iX * BOARD_SIZE + c->iY; };
+    std::vector<std::pair<BoardCell*, int>> path;
+    int cut = 0;
+    for (int x = 0; x < BOARD_SIZE; ++x)
+        for (int y = 0; y < BOARD_SIZE; ++y) {
+            BoardCell* start = GetCell(x, y);
+            if (state[index(start)] != kNew) continue;
+            state[index(start)] = kOnPath;
+            path.push_back({start, 0});
+            while (!path.empty()) {
+                auto& [cell, next] = path.back();
+                if (next == 3) {
+                    state[index(cell)] = kDone;
+                    path.pop_back();
+                    continue;
+                }
+                const int slot = next++;
+                BoardCell* to = cell->pFallTo[slot];
+                if (!to || state[index(to)] == kDone) continue;
+                if (state[index(to)] == kOnPath) {
+                    for (int from = 0; from < 3; ++from)
+                        if (to->pFallFrom[from] == cell) {
+                            to->pFallFrom[from] = nullptr;
+                            to->bFallFromPortal[from] = 0;
+                        }
+                    cell->pFallTo[slot] = nullptr;
+                    cell->bFallToPortal[slot] = 0;
+                    ++cut;
+                    continue;
+                }
+                state[index(to)] = kOnPath;
+                path.push_back({to, 0});
+            }
+        }
+    if (cut > 0)
+        LogError(-2, __FILE__, __LINE__, L"Level %d: %d fall links that ran in a circle were cut", iLevelIndex, cut);
+}
+
+int CPlayground::CountEmptyFlowCells() const {
+    int empty = 0;
+    for (int x = iVisX; x < iVisX + iVisW; ++x)
+        for (int y = iVisY; y < iVisY + iVisH; ++y) {
+            const BoardCell* cell = GetCell(x, y);
+            if (cell && cell->IsTile() && !cell->pToken && cell->iFlowState != FLOW_NONE &&
+                cell->iFlowState != FLOW_FIXED)
+                ++empty;
+        }
+    return empty;
+}
+
+bool CPlayground::WatchSettle(bool still, float dt) {
+    if (still) {
+        fSettleStall = 0.0f;
+        iSettleLeastEmpty = -1;
+        return true;
+    }
+    // Progress: the flow has fewer empty cells than ever in this settle, or
+    // tokens started or finished leaving the board.
+    int leaving = 0;
+    for (int x = iVisX; x < iVisX + iVisW; ++x)
+        for (int y = iVisY; y < iVisY + iVisH; ++y)
+            if (const BoardToken* t = GetToken(x, y); t && (t->iState == TOKEN_REMOVING || t->iState == TOKEN_VANISHING))
+                ++leaving;
+    const int empty = CountEmptyFlowCells();
+    if (iSettleLeastEmpty < 0 || empty < iSettleLeastEmpty || leaving != iSettleLeaving) {
+        if (iSettleLeastEmpty < 0 || empty < iSettleLeastEmpty) iSettleLeastEmpty = empty;
+        iSettleLeaving = leaving;
+        fSettleStall = 0.0f;
+        return false;
+    }
+    fSettleStall += dt;
+    if (fSettleStall < SETTLE_STALL_SECONDS) return false;
+
+    int placed = 0;
+    for (int x = iVisX; x < iVisX + iVisW; ++x)
+        for (int y = iVisY; y < iVisY + iVisH; ++y) {
+            BoardCell* cell = GetCell(x, y);
+            BoardToken* t = cell ? cell->pToken : nullptr;
+            if (!t || t->iState != TOKEN_MOVING) continue;
+            t->fX = cell->fCentreX;
+            t->fY = cell->fCentreY;
+            t->fSpeed = 0.0f;
+            t->bViaPortal = 0;
+            t->iState = TOKEN_IDLE;
+            ++placed;
+        }
+    LogError(-2, __FILE__, __LINE__,
+             L"Level %d: the board did not come to rest in %d s; %d moving tokens were put in their cells",
+             iLevelIndex, static_cast<int>(SETTLE_STALL_SECONDS), placed);
+    fSettleStall = 0.0f;
+    iSettleLeastEmpty = -1;
+    bFallsHeld = 1;
+    return true;
 }
 
 int CPlayground::FillCell(BoardCell* cell, bool pullStraight, bool pullSideA, bool pullSideB) {

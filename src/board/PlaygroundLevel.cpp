@@ -85,6 +85,10 @@ void CPlayground::ResetLevelState(int levelIndex) {
     iConveyorFrame = 0;
     iMultiplier = 1;
     fSettleDelay = 0.0f;
+    fSettleStall = 0.0f;
+    iSettleLeastEmpty = -1;
+    iSettleLeaving = 0;
+    bFallsHeld = 0;
     iBoosterSlot = -1;
     fLimitPulse = 0.0f;
     fScorePulse = 0.0f;
@@ -306,10 +310,6 @@ HRESULT CPlayground::SetUpBoard(const LevelDescription& level) {
     }
 
     BuildFallGraph();
-    if (HasStraightLinkCycle()) {
-        LogError(-2, __FILE__, __LINE__, L"Level %d refused: its falls run in a circle", iLevelIndex);
-        return E_FAIL;
-    }
 
     // Opposed edges and the fill without ready runs.
     for (int y = 0; y < BOARD_SIZE; ++y) {
@@ -418,22 +418,6 @@ void CPlayground::GetBoardViewport(float* x, float* y, float* w, float* h) const
     *y = ly + margin;
     *w = lw - panel - 2.0f * margin;
     *h = lh - 2.0f * margin;
-}
-
-bool CPlayground::HasStraightLinkCycle() const {
-    // Each cell has one straight out link, so a walk that lasts longer than
-    // the grid has cells has come back to where it was.
-    if (!ppBoard) return false;
-    for (int x = 0; x < BOARD_SIZE; ++x) {
-        for (int y = 0; y < BOARD_SIZE; ++y) {
-            const BoardCell* c = &ppBoard[x][y];
-            for (int steps = 0; c; ++steps) {
-                if (steps > BOARD_SIZE * BOARD_SIZE) return true;
-                c = c->pFallTo[0];
-            }
-        }
-    }
-    return false;
 }
 
 void CPlayground::InitHoleBorders(int x, int y) {

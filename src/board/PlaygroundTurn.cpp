@@ -101,7 +101,9 @@ void CPlayground::Update(float dt) {
         fSettleDelay -= dt;
         still = false;
     }
-    if (fSettleDelay <= 0.0f && iBoardState == BOARD_SETTLE) still = ApplyGravity();
+    // Falls held after a stalled settle start again once the turn is over.
+    if (iBoardState == BOARD_INPUT) bFallsHeld = 0;
+    if (fSettleDelay <= 0.0f && iBoardState == BOARD_SETTLE && !bFallsHeld) still = WatchSettle(ApplyGravity(), dt);
     const bool ready = still && effectsIdle;
 
     switch (iBoardState) {

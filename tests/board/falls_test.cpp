@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -306,11 +307,40 @@ TEST_F(Falls, GravityWaveRunsDownTheFallPaths) {
     EXPECT_EQ(Cell(0, 2)->fWave, 0.0f);
 }
 
-// A level with holes, side gravities and a lock, after a third of its tokens
+// Cells whose gravities change in play into a square that runs in a circle:
+// the rebuild cuts the circle, so every walk along the links ends.
+TEST_F(Falls, RebuildCutsLinksThatRunInACircle) {
+    Load(LevelBuilder::Box(6, 6));
+    const struct {
+        int x, y, gravity;
+    } square[] = {{2, 2, GRAVITY_DOWN}, {2, 3, GRAVITY_RIGHT}, {3, 3, GRAVITY_UP}, {3, 2, GRAVITY_LEFT}};
+    for (const auto& s : square) Cell(s.x, s.y)->iGravity = s.gravity;
+    board->BuildFallGraph();
+    EXPECT_NE(ReadErrorLog().find("ran in a circle"), std::string::npos) << ReadErrorLog();
+    // Depth-first over all three out links: no walk comes back to a cell on it.
+    std::vector<int> state(BOARD_SIZE * BOARD_SIZE, 0);
+    std::function<bool(const BoardCell*)> circles = [&](const BoardCell* c) {
+        int& st = state[c->iX * BOARD_SIZE + c->iY];
+        if (st == 1) return true;
+        if (st == 2) return false;
+        st = 1;
+        for (const BoardCell* to : c->pFallTo)
+            if (to && circles(to)) return true;
+        st = 2;
+        return false;
+    };
+    for (int x = 0; x < BOARD_SIZE; ++x)
+        for (int y = 0; y < BOARD_SIZE; ++y) ASSERT_FALSE(circles(Cell(x, y))) << x << ", " << y;
+    EXPECT_GE(Settle(), 0);
+    EXPECT_EQ(boardtest::CheckOwnership(*board), "");
+}
+
+// A level with holes, side gravities (fed from above across holes, so no two
+// cells slide into each other) and a lock, after a third of its tokens
 // went: it settles, with every reachable tile filled and every token owned.
 TEST_F(Falls, ABoardWithGapsRefillsCompletely) {
     LevelBuilder level(2, 1,
-                       {"..........", ".SSSSSSSS.", ".vvv.vvvv.", ".vvv..vvv.", ".vvvvvvvv.", ".>>>vv<<<.", ".vvvvvvvv.",
+                       {"..........", ".SSSSSSSS.", ".vvv.vvvv.", ".vvv..vvv.", ".vv....vv.", ".v>>vv<<v.", ".vvvvvvvv.",
                         ".........."});
     level.Lock(4, 4, 2).Layers(5, 6, 2).Gravity(7, 4, LEVEL_GRAVITY_DOWN);
     Load(level);

@@ -297,26 +297,48 @@ TEST_F(LevelSetUp, ReaderBoundsEveryField) {
     }
 }
 
-TEST_F(LevelSetUp, RefusesFallsThatRunInACircle) {
+// Falls that could never come to rest are refused at load, whatever locks
+// break later: circles of straight links (through portals too), cells that
+// slide diagonally into each other, and portals that run outside the board.
+TEST_F(LevelSetUp, RefusesFallsThatCanNeverComeToRest) {
     struct Case {
         const char* name;
         std::function<LevelBuilder()> level;
+        const char* warning;
     };
     const Case cases[] = {
         {"four gravities round a square",
-         [] { return LevelBuilder(0, 0, {"....", ".v<.", ".>^.", "...."}).Tokens({"....", ".01.", ".23.", "...."}); }},
+         [] { return LevelBuilder(0, 0, {"....", ".v<.", ".>^.", "...."}).Tokens({"....", ".01.", ".23.", "...."}); },
+         "run in a circle"},
         {"a portal back to the top of its column",
          [] {
              LevelBuilder l(0, 0, {".....", ".vvv.", ".vvv.", ".....", "....."});
              l.Gravity(2, 3, LEVEL_GRAVITY_DOWN).Portal(2, 3, 2, 1, 1);
              return l.Tokens({".....", ".012.", ".120.", ".....", "....."});
-         }},
+         },
+         "run in a circle"},
+        {"a portal circle closed only when its lock breaks",
+         [] {
+             LevelBuilder l(0, 0, {".....", ".SvS.", ".vvv.", ".vvv.", "....."});
+             l.Gravity(2, 4, LEVEL_GRAVITY_DOWN).Portal(2, 4, 2, 1, 1).Lock(2, 2, 1);
+             return l;
+         },
+         "run in a circle"},
+        {"a cell falling right under one falling down slide into each other",
+         [] { return LevelBuilder(0, 0, {".....", ".SvS.", ".>vv.", ".vvv.", "....."}); }, "run in a circle"},
+        {"a portal from the margin to the margin",
+         [] {
+             LevelBuilder l = LevelBuilder::Box(7, 7);
+             l.Gravity(3, 6, LEVEL_GRAVITY_DOWN).Portal(3, 6, 0, 3, 1).Gravity(0, 3, LEVEL_GRAVITY_RIGHT);
+             return l;
+         },
+         "both lie outside"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder caseFolder;
         EXPECT_EQ(Load(c.level().Bytes()), E_FAIL);
-        EXPECT_GE(CountLoggedWarnings(), 1);
+        EXPECT_NE(ReadErrorLog().find(c.warning), std::string::npos) << ReadErrorLog();
         EXPECT_EQ(board->iLevelIndex, -1);
         EXPECT_EQ(board->ppBoard, nullptr);
     }
@@ -393,7 +415,7 @@ TEST_F(LevelSetUp, SameSeedsGiveTheSameBoardAndTheFillLeavesNoRun) {
         {"holes and odd gravity",
          [] {
              return LevelBuilder(2, 1,
-                                 {"..........", ".SSSSSSSS.", ".vvv.vvvv.", ".vvv..vvv.", ".vvvvvvvv.", ".>>>vv<<<.",
+                                 {"..........", ".SSSSSSSS.", ".vvv.vvvv.", ".vvv..vvv.", ".vv....vv.", ".v>>vv<<v.",
                                   ".vvvvvvvv.", ".........."})
                  .Colours(4)
                  .Lock(4, 4, 2)

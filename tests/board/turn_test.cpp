@@ -9,6 +9,7 @@
 #include "media/SoundIndices.h"
 #include "media/StringsManager.h"
 #include "support/BoardTestUtil.h"
+#include "support/ServiceRecorder.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,56 @@ TEST_F(TurnTest, SettleResolvesACascadeWithRisingPitch) {
     EXPECT_EQ(board->iMultiplier, 1);
     EXPECT_EQ(board->iMovesUsed, 0) << "cascades count no move";
     EXPECT_EQ(boardtest::CheckOwnership(*board), "");
+}
+
+// The last resort against a board that never comes to rest: a token left
+// moving where the token update never reaches (the margin ring) keeps the
+// settle open. The watch ends it after the stall time and the turn goes on;
+// a board that refills for real is never cut short.
+TEST_F(TurnTest, ASettleWithoutProgressEndsAndTheTurnGoesOn) {
+    struct Case {
+        const char* name;
+        bool stalled;  // a token moving for ever in the margin, else a third of the board emptied
+    };
+    for (const Case c : {Case{"token stuck moving in the margin", true}, Case{"a third of the board refills", false}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder caseFolder;
+        SetUp();
+        BoardToken* stuck = nullptr;
+        if (c.stalled) {
+            stuck = boardtest::Put(*board, 0, 5, 0);
+            stuck->iState = TOKEN_MOVING;
+            stuck->fX = stuck->pCell->fCentreX + 30.0f;
+        } else {
+            for (int y = 1; y <= 9; ++y)
+                for (int x = 1; x <= 9; ++x)
+                    if ((x + y) % 3 == 0) boardtest::Put(*board, x, y, 0)->StartRemoval(0.2f, 0);
+        }
+        board->iSettlePhase = 0;
+        board->iBoardState = BOARD_SETTLE;
+        const int limit = static_cast<int>((CPlayground::SETTLE_STALL_SECONDS + 3.0f) / kDt);
+        const int frames = boardtest::RunUntil(
+            [&] { return board->iBoardState == BOARD_INPUT && board->iSubState == 0; }, [&] { Frame(0); }, limit);
+        ASSERT_GE(frames, 0) << "the settle never ended";
+        EXPECT_EQ(boardtest::CheckOwnership(*board), "");
+        if (c.stalled) {
+            EXPECT_GE(frames * kDt, CPlayground::SETTLE_STALL_SECONDS);
+            EXPECT_EQ(stuck->iState, TOKEN_IDLE);
+            EXPECT_EQ(stuck->fX, stuck->pCell->fCentreX);
+            EXPECT_NE(ReadErrorLog().find("did not come to rest"), std::string::npos);
+            // The falls are held for the rest of the turn and run again once
+            // the board waits for input.
+            EXPECT_TRUE(board->bFallsHeld);
+            Frame(0);
+            EXPECT_FALSE(board->bFallsHeld);
+        } else {
+            EXPECT_LT(frames * kDt, CPlayground::SETTLE_STALL_SECONDS);
+            EXPECT_EQ(ReadErrorLog().find("did not come to rest"), std::string::npos);
+            for (int y = 1; y <= 9; ++y)
+                for (int x = 1; x <= 9; ++x) EXPECT_NE(board->GetToken(x, y), nullptr) << x << ", " << y;
+        }
+        TearDown();
+    }
 }
 
 TEST_F(TurnTest, RightButtonRemovesTheHoveredTokenWithoutAMove) {
