@@ -230,6 +230,8 @@ DXUTDeviceSettings DXUTGetDeviceSettings();
 const BackBufferDesc& DXUTGetBackBufferDesc();
 const DeviceCaps& DXUTGetDeviceCaps();
 bool DXUTIsMouseButtonDown(int virtualButton);
+// The command line asked for a mode (-windowed or -fullscreen).
+bool DXUTIsModeForcedByCommandLine();
 
 // Window.
 HRESULT DXUTOpenWindow(const wchar_t* title, int x = plat::kDefaultPosition, int y = plat::kDefaultPosition);

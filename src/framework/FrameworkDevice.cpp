@@ -50,6 +50,11 @@ void RefreshDeviceDescription() {
     if (!s.device || !s.currentSettings) return;
     s.backBuffer.width = static_cast<uint32_t>(s.device->BackBufferWidth());
     s.backBuffer.height = static_cast<uint32_t>(s.device->BackBufferHeight());
+    // The device may have taken another size than the one asked for (a
+    // fullscreen request the window system did not carry out): the settings
+    // hold the size it really has.
+    s.currentSettings->pp.backBufferWidth = s.backBuffer.width;
+    s.currentSettings->pp.backBufferHeight = s.backBuffer.height;
     s.backBuffer.format = s.currentSettings->pp.backBufferFormat;
     const DeviceInfo* info = DXUTGetEnumeration(false).FindDevice(s.currentSettings->AdapterOrdinal,
                                                                    s.currentSettings->deviceType);

@@ -459,6 +459,11 @@ bool DXUTIsWindowed() {
     return s.currentSettings ? s.currentSettings->pp.windowed : false;
 }
 bool DXUTIsWindowedMode() { return DXUTIsWindowed(); }
+
+bool DXUTIsModeForcedByCommandLine() {
+    const FrameworkState& s = GetFrameworkState();
+    return s.overrideWindowed || s.overrideFullscreen;
+}
 bool DXUTIsDrawingStopped() { return GetFrameworkState().pauseRenderingCount > 0; }
 bool DXUTIsTimeStopped() { return GetFrameworkState().pauseTimeCount > 0; }
 bool DXUTIsActive() { return GetFrameworkState().active; }

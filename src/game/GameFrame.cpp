@@ -238,7 +238,13 @@ void SetBlendNormal(plat::RenderDevice* device) {
 
 void UpdateLayout(bool fullscreen) {
     g_bWideDesktop = IsWideDesktop(false) ? 1 : 0;
-    if (fullscreen && g_bWideDesktop)
+    const BackBufferDesc& backBuffer = DXUTGetBackBufferDesc();
+    if (fullscreen && g_bWideDesktop && backBuffer.width > 0 && backBuffer.height > 0)
+        // The fullscreen back buffer has the desktop's size, unless the window
+        // system kept the window at another size: the layout follows the size
+        // the screen really has.
+        g_rcLayout = {0.0f, 0.0f, static_cast<float>(backBuffer.width), static_cast<float>(backBuffer.height)};
+    else if (fullscreen && g_bWideDesktop)
         g_rcLayout = {0.0f, 0.0f, g_rcDesktop.w, g_rcDesktop.h};
     else
         g_rcLayout = {0.0f, 0.0f, g_rcDesign.w, g_rcDesign.h};

@@ -147,6 +147,16 @@ void SaveSettings() {
     SaveFileAtomic(SettingsPath().c_str(), bytes);
 }
 
+void ApplyStartupDisplayMode() {
+    if (DXUTIsModeForcedByCommandLine()) {
+        // -windowed or -fullscreen holds for this run: the device was opened
+        // in that mode, and the saved choice is left for the next start.
+        g_bFullscreen = DXUTIsWindowed() ? 0 : 1;
+    } else if (g_bFullscreen) {
+        DXUTToggleFullscreen();
+    }
+}
+
 HRESULT InitApplication() {
     g_bTransitionActive = 0;
     g_Random.SeedFromClock();
@@ -232,7 +242,7 @@ int WinMain() {
 
     LoadSettings();
     GetApplication()->LoadUsers();
-    if (g_bFullscreen) DXUTToggleFullscreen();
+    ApplyStartupDisplayMode();
 
     SetSoundWindowSource(SoundWindow);
     InitSound();

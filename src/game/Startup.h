@@ -45,6 +45,9 @@ HRESULT InitApplication();
 void ShutdownApplication();
 void LoadSettings();
 void SaveSettings();
+// After the settings are read: the switch to fullscreen they ask for, unless
+// the command line forced a mode for this run.
+void ApplyStartupDisplayMode();
 
 // The settings file's bytes for the current settings, and the reading of
 // such bytes into them (a short file keeps the values of missing fields).

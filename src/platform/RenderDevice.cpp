@@ -183,8 +183,9 @@ void RenderDevice::MarkLost() { impl_->lost = true; }
 
 bool RenderDevice::IsLost() const { return impl_->lost; }
 
-bool RenderDevice::Reset(const DeviceParams& params) {
+bool RenderDevice::Reset(const DeviceParams& asked) {
     Impl& d = *impl_;
+    DeviceParams params = asked;
     if (!d.renderer || params.backBufferWidth <= 0 || params.backBufferHeight <= 0) return false;
     if (d.surface) {
         // Headless: the surface is the back buffer; a new size needs a new one.
@@ -218,6 +219,17 @@ bool RenderDevice::Reset(const DeviceParams& params) {
             if (!d.window->SetMode(atDesktop ? WindowMode::FullscreenDesktop : WindowMode::FullscreenAtSize,
                                    params.backBufferWidth, params.backBufferHeight))
                 return false;
+            if (d.window->Mode() == WindowMode::Windowed) {
+                // The window system kept a window (no window manager to carry
+                // out the request): the back buffer takes the size the window
+                // really has, so nothing is laid out for a screen it did not get.
+                int w = 0, h = 0;
+                d.window->ClientSize(w, h);
+                if (w > 0 && h > 0) {
+                    params.backBufferWidth = w;
+                    params.backBufferHeight = h;
+                }
+            }
         }
         SDL_RenderSetVSync(d.renderer, params.vsync ? 1 : 0);
     }

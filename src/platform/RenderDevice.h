@@ -111,7 +111,9 @@ public:
     // reports a reset renderer; Present then fails, TestState says NotReset,
     // and Reset restores every texture from its kept pixels. Reset also
     // applies new params (back-buffer size, windowed or fullscreen). A device
-    // whose window was destroyed stays lost and cannot be reset.
+    // whose window was destroyed stays lost and cannot be reset. A fullscreen
+    // request that leaves the window at another size gives a back buffer of
+    // the window's real size (BackBufferWidth/Height tell it).
     DeviceState TestState() const;
     bool Reset(const DeviceParams& params);
     void MarkLost();

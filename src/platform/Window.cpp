@@ -3,6 +3,8 @@
 #include "platform/Input.h"
 #include "platform/SdlPrivate.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -69,6 +71,54 @@ std::string Utf8FromWide(const std::wstring& text) {
 }
 
 } // namespace detail
+
+namespace {
+
+// The client size as the window system itself has it. SDL reports the size
+// it asked for: without a window manager a fullscreen request is never
+// carried out and the window keeps its old size. False when the window system
+// cannot be asked (no X11, the dummy driver).
+bool SystemClientSize(SDL_Window* window, int& width, int& height) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XSync(info.info.x11.display, False);
+        XWindowAttributes a;
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) && a.width > 0 && a.height > 0) {
+            width = a.width;
+            height = a.height;
+            return true;
+        }
+    }
+#else
+    (void)window;
+    (void)width;
+    (void)height;
+#endif
+    return false;
+}
+
+// Waits a short while for the window manager to carry out a fullscreen
+// request. True when the window system gives the window the size SDL expects
+// (or cannot be asked); false, with the size the window really kept, when it
+// does not.
+bool FullscreenTookEffect(SDL_Window* window, int& realW, int& realH) {
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) == 0) return true; // applied when it is shown
+    constexpr int kWaitMs = 400;
+    constexpr int kStepMs = 10;
+    for (int waited = 0;; waited += kStepMs) {
+        int expectW = 0, expectH = 0;
+        SDL_GetWindowSize(window, &expectW, &expectH);
+        if (!SystemClientSize(window, realW, realH)) return true;
+        if (realW == expectW && realH == expectH) return true;
+        if (waited >= kWaitMs) return false;
+        SDL_PumpEvents();
+        SDL_Delay(kStepMs);
+    }
+}
+
+} // namespace
 
 bool QueryDesktop(const Window* window, DesktopInfo& out) {
     if (!detail::EnsureVideo(nullptr)) return false;
@@ -175,6 +225,19 @@ bool Window::SetMode(WindowMode mode, int width, int height) {
         if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
         break;
     }
+    }
+    int realW = 0, realH = 0;
+    if (mode != WindowMode::Windowed && !FullscreenTookEffect(w, realW, realH)) {
+        // The window system kept the window as it was: go back to a window of
+        // the size it really has, so that SDL's idea of it (and the surface
+        // drawn into) is the real one again. The caller reads that size from
+        // ClientSize.
+        SDL_SetWindowFullscreen(w, 0);
+        SDL_SetWindowSize(w, realW, realH);
+        impl_->windowedWidth = realW;
+        impl_->windowedHeight = realH;
+        impl_->mode = WindowMode::Windowed;
+        return true;
     }
     impl_->mode = mode;
     return true;

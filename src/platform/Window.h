@@ -47,7 +47,9 @@ public:
 
     // Windowed: sets the client size; fullscreen: width and height choose the
     // display mode for FullscreenAtSize. False when the switch failed (the
-    // window stays as it was).
+    // window stays as it was). A fullscreen request that the window system
+    // does not carry out (no window manager) leaves the window windowed at
+    // its old size: Mode() and ClientSize() tell what the window really is.
     bool SetMode(WindowMode mode, int width, int height);
     WindowMode Mode() const;
 

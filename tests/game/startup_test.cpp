@@ -166,6 +166,67 @@ TEST_F(SettingsTest, FullscreenAtStartKeepsCursorZeroAndTogglesWriteByteNine) {
     plat::SetMessageBoxHandler({});
 }
 
+// The mode the game starts in and the layout it draws to, as the start-up
+// leaves them: the settings' fullscreen choice, unless the command line forced
+// a mode; a fullscreen back buffer of another size than the desktop (here
+// -fullscreen, which opens at 1024 by 768 on a 1920 by 1080 desktop) gets a
+// layout of its own size, not the desktop's.
+TEST_F(SettingsTest, StartupModeFollowsTheCommandLineAndTheLayoutFollowsTheBackBuffer) {
+    const struct {
+        const wchar_t* commandLine;
+        uint8_t savedFullscreen;
+        bool windowed;
+        float layoutW, layoutH;
+    } cases[] = {
+        {L"game", 1, false, 1920.0f, 1080.0f},
+        {L"game", 0, true, 1024.0f, 768.0f},
+        {L"game -windowed", 1, true, 1024.0f, 768.0f},
+        {L"game -fullscreen", 0, false, 1024.0f, 768.0f},
+        {L"game -fullscreen", 1, false, 1024.0f, 768.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.commandLine << " saved " << int(c.savedFullscreen));
+        std::vector<uint8_t> bytes = kDefaultSettings;
+        bytes[9] = c.savedFullscreen;
+        WriteBytes(File(), bytes);
+        DXUTResetFrameworkState();
+        ResetGameFrameHooks();
+        for (DeviceObjectHooks& d : GetGameFrameHooks().deviceObjects) d = {};
+        plat::SetMessageBoxHandler(
+            [](const std::wstring&, const std::wstring&, plat::MessageBoxKind) { return plat::MessageBoxResult::Yes; });
+        DXUTSetDeviceFactory(Headless);
+        DXUTSetDesktopQuery([](int& w, int& h) {
+            w = 1920;
+            h = 1080;
+            return true;
+        });
+        DXUTSetDeviceCreatedFunc(OnCreateDevice);
+        DXUTSetDeviceResetFunc(OnResetDevice);
+        DXUTSetDeviceLostFunc(OnLostDevice);
+        DXUTSetDeviceDestroyedFunc(OnDestroyDevice);
+        DXUTSetFullscreenToggledFunc(OnFullscreenToggled);
+        DXUTSetCommandLine(c.commandLine);
+        ASSERT_EQ(DXUTStartup(true, true, true), S_OK);
+        ASSERT_EQ(DXUTOpenWindow(L"settings"), S_OK);
+        ASSERT_EQ(DXUTOpenDevice(0, true, 1024, 768, nullptr, nullptr), S_OK);
+        LoadSettings();
+        ApplyStartupDisplayMode();
+
+        EXPECT_EQ(DXUTIsWindowed(), c.windowed);
+        EXPECT_EQ(g_bFullscreen, c.windowed ? 0 : 1);
+        EXPECT_FLOAT_EQ(g_rcLayout.w, c.layoutW);
+        EXPECT_FLOAT_EQ(g_rcLayout.h, c.layoutH);
+        EXPECT_FLOAT_EQ(g_vScreenCenter.x, c.layoutW / 2.0f);
+        EXPECT_FLOAT_EQ(g_vScreenCenter.y, c.layoutH / 2.0f);
+        EXPECT_EQ(DXUTGetBackBufferDesc().width, static_cast<uint32_t>(c.layoutW));
+        // A forced mode leaves the saved choice for the next start.
+        EXPECT_EQ(ReadBytes(File())[9], c.savedFullscreen);
+    }
+    DXUTResetFrameworkState();
+    ResetGameFrameHooks();
+    plat::SetMessageBoxHandler({});
+}
+
 TEST(Startup, FoldersComeFromTheDataHomeAndTheProgram) {
     TempFolder home;
     const char* saved = std::getenv("XDG_DATA_HOME");
