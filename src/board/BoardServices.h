@@ -151,6 +151,36 @@ public:
     virtual void MarkLevelPlayed(int /*levelIndex*/) {}
 };
 
+// One level's result as the player's profile keeps it.
+struct LevelRecord {
+    uint32_t iBestScore = 0;  // 0 when never won
+    uint8_t iStars = 0;       // 0..3 of the best result
+    uint8_t iFlags = 0;       // LEVELFLAG_PLAYED
+    uint8_t iFailures = 0;    // failures since the last win
+    uint8_t iUnused = 0;
+};
+
+inline constexpr uint8_t LEVELFLAG_PLAYED = 0x01;
+
+// The current player's level results as the level end reads and writes them;
+// the game's profile is one, handed to the board by its turn services.
+class IBoardLevelRecords {
+public:
+    virtual ~IBoardLevelRecords() = default;
+    // The record of a level; null for an index outside the profile's levels.
+    virtual LevelRecord* GetLevelRecord(int levelIndex) = 0;
+    // The index of the next level to play.
+    virtual int GetProgress() const = 0;
+    virtual void SetProgress(int progress) = 0;
+    // Recomputes the totals after a record changed.
+    virtual void UpdateTotals() = 0;
+
+protected:
+    IBoardLevelRecords() = default;
+    IBoardLevelRecords(const IBoardLevelRecords&) = default;
+    IBoardLevelRecords& operator=(const IBoardLevelRecords&) = default;
+};
+
 // The services in use; never null. Set* with nullptr restores the default.
 IBoardSound& BoardSound();
 IBoardParticles& BoardParticles();

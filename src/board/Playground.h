@@ -466,7 +466,7 @@ public:
         // Entry dest := entry src with placeholder {%n} replaced by text
         // (the strings manager's own operation unless replaced).
         virtual void SetStringParam(int dest, int src, int n, const std::wstring& text);
-        virtual struct UserProfile* GetCurrentProfile() { return nullptr; }
+        virtual IBoardLevelRecords* GetCurrentProfile() { return nullptr; }
         virtual void SaveUsers() {}
     };
     static void SetTurnServices(ITurnServices* services);  // nullptr restores the defaults

@@ -8,7 +8,6 @@
 #include "core/RandomGenerator.h"
 #include "core/TickBank.h"
 #include "core/WideFormat.h"
-#include "game/UserProfile.h"
 #include "media/SoundIndices.h"
 
 #include <algorithm>
@@ -160,7 +159,7 @@ void CPlayground::StepFailed() {
 
 void CPlayground::ShowLevelEnd(int result) {
     ITurnServices& s = TurnServices();
-    UserProfile* profile = s.GetCurrentProfile();
+    IBoardLevelRecords* profile = s.GetCurrentProfile();
     LevelRecord* record = profile ? profile->GetLevelRecord(iLevelIndex) : nullptr;
     switch (result) {
     case LEVEL_RESULT_WON: {

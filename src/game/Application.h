@@ -7,11 +7,10 @@
 #include "core/EventManager.h"
 #include "core/GrowableArray.h"
 #include "game/LevelSummary.h"
+#include "game/UserProfile.h"
 #include "media/CameraTransform.h"
 
 #include <cstdint>
-
-struct UserProfile;
 
 enum GameState : int32_t {
     GS_SPLASHES = 0,

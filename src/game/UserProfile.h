@@ -1,9 +1,12 @@
 #pragma once
 // A player's profile as users.dat stores it: the name with its hash, 500
-// int32 values (progress, totals, tutorial flags) and one record per level.
+// int32 values (progress, totals, tutorial flags) and one record per level
+// (the board reads and writes the records and the progress through
+// IBoardLevelRecords).
 // users.dat is n, the current profile's name hash, then the n profiles of
 // 3796 bytes each, little-endian, field by field.
 
+#include "board/BoardServices.h"
 #include "core/HashedString.h"
 
 #include <cstddef>
@@ -25,8 +28,6 @@ inline constexpr int PROFILE_TUTORIAL_FIRST = 100;  // tutorial seen flags 100..
 inline constexpr int PROFILE_TUTORIAL_LAST = 120;
 inline constexpr int PROFILE_CLEARED_LAST = 150;    // cleared with the flags on creation
 
-inline constexpr uint8_t LEVELFLAG_PLAYED = 0x01;
-
 // Strings the totals are written to (strings.xml order is a contract).
 inline constexpr int STR_PROFILE_TOTAL_SCORE = 112;  // "%d"
 inline constexpr int STR_PROFILE_TOTAL_STARS = 57;   // "%d/%d" of 480
@@ -37,15 +38,7 @@ inline constexpr size_t LEVEL_RECORD_BYTES = 8;
 inline constexpr size_t USER_PROFILE_BYTES = 3796;
 inline constexpr size_t USERS_FILE_HEADER_BYTES = 8;
 
-struct LevelRecord {
-    uint32_t iBestScore = 0;  // 0 when never won
-    uint8_t iStars = 0;       // 0..3 of the best result
-    uint8_t iFlags = 0;       // LEVELFLAG_PLAYED
-    uint8_t iFailures = 0;    // failures since the last win
-    uint8_t iUnused = 0;
-};
-
-struct UserProfile {
+struct UserProfile : IBoardLevelRecords {
     HashedString name;
     int32_t values[PROFILE_VALUE_COUNT] = {};
     LevelRecord levels[LEVEL_COUNT];
@@ -54,13 +47,13 @@ struct UserProfile {
 
     // Recomputes the total score and stars and writes the profile texts of
     // the string table (total score, total stars, stars per chapter).
-    void UpdateTotals();
+    void UpdateTotals() override;
 
     // Progress and level records with every index bounded: a level outside
     // 0..159 gives null, a progress is kept within 0..160.
-    int GetProgress() const;
-    void SetProgress(int progress);
-    LevelRecord* GetLevelRecord(int levelIndex);
+    int GetProgress() const override;
+    void SetProgress(int progress) override;
+    LevelRecord* GetLevelRecord(int levelIndex) override;
     const LevelRecord* GetLevelRecord(int levelIndex) const;
 
     // The 3796 bytes of the profile.
