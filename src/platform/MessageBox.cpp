@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/TextUtf8.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -14,29 +16,6 @@ namespace {
 MessageBoxHandler& Handler() {
     static MessageBoxHandler handler;
     return handler;
-}
-
-std::string ToUtf8(const std::wstring& text) {
-    std::string out;
-    for (wchar_t wc : text) {
-        auto c = static_cast<uint32_t>(wc);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 MessageBoxResult DefaultAnswer(MessageBoxKind kind) {
@@ -58,7 +37,7 @@ void SetMessageBoxHandler(MessageBoxHandler handler) {
 MessageBoxResult ShowMessageBox(const std::wstring& title, const std::wstring& text, MessageBoxKind kind) {
     if (Handler()) return Handler()(title, text, kind);
 
-    const std::string t = ToUtf8(title), m = ToUtf8(text);
+    const std::string t = Utf8FromWide(title), m = Utf8FromWide(text);
     if (!HaveDisplay()) {
         std::fprintf(stderr, "[%s] %s\n", t.c_str(), m.c_str());
         return DefaultAnswer(kind);

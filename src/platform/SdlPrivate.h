@@ -60,8 +60,6 @@ void MarkAllDevicesLost();
 // renderer (which SDL ties to the window) and stays lost from then on.
 void ReleaseDeviceWindow(RenderDevice* device);
 
-std::string Utf8FromWide(const std::wstring& text);
-
 // The largest texture side the image loader accepts; also what a software
 // renderer (which names no limit of its own) is said to support.
 inline constexpr int kSoftwareMaxTextureSide = 16384;

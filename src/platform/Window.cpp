@@ -2,6 +2,7 @@
 
 #include "platform/Input.h"
 #include "platform/SdlPrivate.h"
+#include "platform/TextUtf8.h"
 
 #include <SDL_syswm.h>
 
@@ -43,31 +44,6 @@ void RegisterWindow(Window* window) { Windows().push_back(window); }
 void UnregisterWindow(Window* window) {
     auto& list = Windows();
     list.erase(std::remove(list.begin(), list.end(), window), list.end());
-}
-
-std::string Utf8FromWide(const std::wstring& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t wc : text) {
-        auto c = static_cast<uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 } // namespace detail
@@ -151,7 +127,7 @@ bool Window::Create(const std::wstring& title, int clientWidth, int clientHeight
     if (!detail::EnsureVideo(error)) return false;
     const int px = (x == kDefaultPosition) ? int(SDL_WINDOWPOS_UNDEFINED) : x;
     const int py = (y == kDefaultPosition) ? int(SDL_WINDOWPOS_UNDEFINED) : y;
-    impl_->window = SDL_CreateWindow(detail::Utf8FromWide(title).c_str(), px, py, clientWidth, clientHeight,
+    impl_->window = SDL_CreateWindow(Utf8FromWide(title).c_str(), px, py, clientWidth, clientHeight,
                                      SDL_WINDOW_HIDDEN);
     if (!impl_->window) {
         if (error) *error = std::string("SDL window: ") + SDL_GetError();
@@ -186,7 +162,7 @@ bool Window::IsOpen() const { return impl_->window != nullptr; }
 
 void Window::SetTitle(const std::wstring& title) {
     impl_->title = title;
-    if (impl_->window) SDL_SetWindowTitle(impl_->window, detail::Utf8FromWide(title).c_str());
+    if (impl_->window) SDL_SetWindowTitle(impl_->window, Utf8FromWide(title).c_str());
 }
 
 const std::wstring& Window::Title() const { return impl_->title; }
