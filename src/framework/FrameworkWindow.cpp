@@ -3,6 +3,7 @@
 
 #include "core/Logger.h"
 #include "platform/Cursor.h"
+#include "platform/Input.h"
 #include "platform/RenderDevice.h"
 #include "platform/Window.h"
 
@@ -10,21 +11,6 @@ namespace {
 
 constexpr int kDesignWidth = 1024;
 constexpr int kDesignHeight = 768;
-
-bool IsMouseMessage(plat::MessageType t) {
-    switch (t) {
-    case plat::MessageType::LeftButtonDown:
-    case plat::MessageType::LeftButtonUp:
-    case plat::MessageType::RightButtonDown:
-    case plat::MessageType::RightButtonUp:
-    case plat::MessageType::MiddleButtonDown:
-    case plat::MessageType::MiddleButtonUp:
-    case plat::MessageType::ExtraButtonDown:
-    case plat::MessageType::ExtraButtonUp:
-    case plat::MessageType::MouseWheel: return true;
-    default: return false;
-    }
-}
 
 } // namespace
 
@@ -155,7 +141,7 @@ long DXUTWindowProc(const plat::WindowMessage& m) {
         if (s.keyboardFunc) s.keyboardFunc(m.key, down, m.alt);
     }
 
-    if (IsMouseMessage(m.type) || (m.type == MessageType::MouseMove && s.notifyOnMouseMove)) {
+    if (plat::IsMouseButtonOrWheelMessage(m.type) || (m.type == MessageType::MouseMove && s.notifyOnMouseMove)) {
         unsigned b = m.buttons;
         // The message's own button counts as held on its down and released on its up.
         auto setBit = [&](unsigned flag, MessageType down, MessageType up) {

@@ -205,22 +205,6 @@ HRESULT CallDeviceObjects(plat::RenderDevice* device, bool reset) {
     return S_OK;
 }
 
-bool IsMouseMessage(plat::MessageType t) {
-    switch (t) {
-    case plat::MessageType::MouseMove:
-    case plat::MessageType::LeftButtonDown:
-    case plat::MessageType::LeftButtonUp:
-    case plat::MessageType::RightButtonDown:
-    case plat::MessageType::RightButtonUp:
-    case plat::MessageType::MiddleButtonDown:
-    case plat::MessageType::MiddleButtonUp:
-    case plat::MessageType::ExtraButtonDown:
-    case plat::MessageType::ExtraButtonUp:
-    case plat::MessageType::MouseWheel: return true;
-    default: return false;
-    }
-}
-
 } // namespace
 
 GameFrameHooks& GetGameFrameHooks() { return g_Hooks; }
@@ -546,7 +530,7 @@ long OnWindowMessage(const plat::WindowMessage& m, bool*) {
         plat::SetCursor(g_hArrowCursor);
         break;
     default:
-        if (IsMouseMessage(m.type)) {
+        if (plat::IsMouseActivityMessage(m.type)) {
             ShowCursorFor(g_bCustomCursor != 0);
             if (g_bMouseOutside) {
                 g_bMouseOutside = 0;

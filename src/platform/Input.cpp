@@ -278,6 +278,25 @@ void PumpSdl() {
 
 } // namespace
 
+bool IsMouseButtonOrWheelMessage(MessageType type) {
+    switch (type) {
+    case MessageType::LeftButtonDown:
+    case MessageType::LeftButtonUp:
+    case MessageType::RightButtonDown:
+    case MessageType::RightButtonUp:
+    case MessageType::MiddleButtonDown:
+    case MessageType::MiddleButtonUp:
+    case MessageType::ExtraButtonDown:
+    case MessageType::ExtraButtonUp:
+    case MessageType::MouseWheel: return true;
+    default: return false;
+    }
+}
+
+bool IsMouseActivityMessage(MessageType type) {
+    return type == MessageType::MouseMove || IsMouseButtonOrWheelMessage(type);
+}
+
 bool PollMessage(WindowMessage& out) {
     PumpState& s = State();
     if (s.queue.empty()) PumpSdl();

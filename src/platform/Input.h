@@ -114,6 +114,12 @@ enum class MessageType {
     DeviceReset,  // the renderer lost its device (the devices are marked lost)
 };
 
+// A mouse button going down or up, or the wheel; a move is not one.
+bool IsMouseButtonOrWheelMessage(MessageType type);
+// Any sign that the mouse is in use over the window: a move, a button or the
+// wheel (the pointer leaving the window is not one).
+bool IsMouseActivityMessage(MessageType type);
+
 enum class SizeKind { Restored, Minimized, Maximized };
 
 struct WindowMessage {

@@ -230,3 +230,26 @@ TEST_F(InputTest, PostedMessagesKeepOrderWithQuitLast) {
     EXPECT_EQ(x, 12) << "a synthetic click moves the reported pointer";
     EXPECT_EQ(y, 34);
 }
+
+// The framework hands buttons and the wheel to the mouse callback and moves
+// only when asked; the frame shows the cursor again on any of the three.
+TEST(MouseMessageKinds, MovesAreActivityButNotButtonsAndLeavingIsNeither) {
+    struct Case {
+        MessageType type;
+        bool buttonOrWheel;
+        bool activity;
+    } cases[] = {
+        {MessageType::MouseMove, false, true},        {MessageType::LeftButtonDown, true, true},
+        {MessageType::LeftButtonUp, true, true},      {MessageType::RightButtonDown, true, true},
+        {MessageType::RightButtonUp, true, true},     {MessageType::MiddleButtonDown, true, true},
+        {MessageType::MiddleButtonUp, true, true},    {MessageType::ExtraButtonDown, true, true},
+        {MessageType::ExtraButtonUp, true, true},     {MessageType::MouseWheel, true, true},
+        {MessageType::MouseLeave, false, false},      {MessageType::KeyDown, false, false},
+        {MessageType::Char, false, false},            {MessageType::Activate, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        EXPECT_EQ(IsMouseButtonOrWheelMessage(c.type), c.buttonOrWheel);
+        EXPECT_EQ(IsMouseActivityMessage(c.type), c.activity);
+    }
+}
