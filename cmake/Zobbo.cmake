@@ -53,3 +53,31 @@ function(zobbo_test_folder)
     zobbo_test(test_${folder}_${stem} SOURCES ${t} DEPS zobbo_testsupport ${ZF_DEPS})
   endforeach()
 endfunction()
+
+# zobbo_layer_check(): the layer_order test, which fails when a subsystem
+# library links or a subsystem source includes a layer above its own
+# (ZOBBO_LAYERS, lowest first), and layer_order_finds_faults, which runs the
+# same check over a small tree that breaks both rules.
+function(zobbo_layer_check)
+  set(layer_file ${CMAKE_BINARY_DIR}/layers.cmake)
+  set(content "set(LAYERS ${ZOBBO_LAYERS})\n")
+  foreach(sub ${ZOBBO_LAYERS})
+    if(TARGET zobbo_${sub})
+      get_target_property(deps zobbo_${sub} LINK_LIBRARIES)
+      if(NOT deps)
+        set(deps "")
+      endif()
+      string(APPEND content "set(LAYER_DEPS_${sub} \"${deps}\")\n")
+    endif()
+  endforeach()
+  file(WRITE ${layer_file} "${content}")
+  add_test(NAME layer_order
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DLAYER_FILE=${layer_file}
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  set(fixture ${CMAKE_SOURCE_DIR}/tests/layers)
+  add_test(NAME layer_order_finds_faults
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${fixture} -DLAYER_FILE=${fixture}/layers.cmake
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  set_tests_properties(layer_order_finds_faults PROPERTIES PASS_REGULAR_EXPRESSION
+    "low links zobbo_high: high is not below low.*src/low/Low.cpp: low includes high/High.h, from the higher layer high.*2 layer faults")
+endfunction()

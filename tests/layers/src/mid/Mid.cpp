@@ -1,0 +1,4 @@
+#include "mid/Mid.h"
+#include "low/Low.h"
+
+int Mid() { return Low(); }
