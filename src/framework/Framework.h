@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 class RenderDevice;
@@ -202,6 +203,13 @@ void DXUTSetCommandLine(const std::wstring& commandLine);
 
 HRESULT DXUTStartup(bool parseCommandLine, bool handleDefaultHotkeys, bool showMsgBoxOnError);
 void DXUTReadCommandLine();
+// The command line's arguments after the program name, each without its one
+// leading '-' or '/'.
+std::vector<std::wstring> DXUTGetCommandLineArguments();
+// Whether arg is the option name (compared as the framework's options are:
+// any case, as many characters as the name has); value gets the text after
+// "name:", empty when there is none.
+bool DXUTCommandLineOption(const std::wstring& arg, const wchar_t* name, std::wstring* value);
 void DXUTApplyCommandLineOverrides(DXUTDeviceSettings* settings);
 HRESULT DXUTReportError(HRESULT code);
 // The exit code the table gives a framework error (1 for unknown codes).

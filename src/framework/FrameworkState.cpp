@@ -14,6 +14,7 @@
 #include <cwctype>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 uint8_t g_bPauseWhenInactive = 0;
 
@@ -258,9 +259,10 @@ constexpr long kMaxCommandLineSize = 16384;
 
 } // namespace
 
-void DXUTReadCommandLine() {
-    FrameworkState& s = GetFrameworkState();
+std::vector<std::wstring> DXUTGetCommandLineArguments() {
+    const FrameworkState& s = GetFrameworkState();
     const std::wstring line = s.commandLineGiven ? s.commandLine : ProcessCommandLine();
+    std::vector<std::wstring> args;
     size_t i = 0;
     // Skip the program name.
     if (i < line.size() && line[i] == L'"') {
@@ -277,6 +279,23 @@ void DXUTReadCommandLine() {
         while (i < line.size() && !IsBlank(line[i])) ++i;
         std::wstring arg = line.substr(start, i - start);
         if (!arg.empty() && (arg[0] == L'-' || arg[0] == L'/')) arg.erase(0, 1);
+        args.push_back(std::move(arg));
+    }
+    return args;
+}
+
+bool DXUTCommandLineOption(const std::wstring& arg, const wchar_t* name, std::wstring* value) {
+    if (!StartsWithNoCase(arg, name)) return false;
+    if (value) {
+        value->clear();
+        OptionValue(arg, name, *value);
+    }
+    return true;
+}
+
+void DXUTReadCommandLine() {
+    FrameworkState& s = GetFrameworkState();
+    for (const std::wstring& arg : DXUTGetCommandLineArguments()) {
         std::wstring value;
         long n = 0;
         if (StartsWithNoCase(arg, L"adapter")) {

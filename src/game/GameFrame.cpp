@@ -157,7 +157,7 @@ void UpdateLoadingStages(float elapsed) {
         g_bPauseWhenInactive = 1;
         g_iLoadingStage = 3;
         auto* e = new CGameEvent(EVTTYPE_GAMESTATE, GAMESTATE_CHANGE, 0.0);
-        e->AddParam(L"newGameState", GS_MAINMENU);
+        e->AddParam(L"newGameState", g_Hooks.stateAfterLoading ? g_Hooks.stateAfterLoading() : GS_MAINMENU);
         e->AddParam(L"arg1", 1);
         g_EventManager.Post(e);
         break;
@@ -506,6 +506,7 @@ void OnKeyboard(int key, bool keyDown, bool altDown) {
 
 long OnWindowMessage(const plat::WindowMessage& m, bool*) {
     using plat::MessageType;
+    if (g_iGameState == GS_EDITOR && g_Hooks.editorMessage) g_Hooks.editorMessage(m);
     switch (m.type) {
     case MessageType::Created:
         // The platform reports every leave of the client area unasked.

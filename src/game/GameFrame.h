@@ -110,6 +110,8 @@ struct GameFrameHooks {
     SpriteCollection* (*loadingSprites)() = nullptr;
     void (*drawSlicedBar)(SpriteCollection* sprites, int anim, float x, float y, float w, float h,
                           uint32_t colour) = nullptr;
+    // The state loading hands over to; not installed: the main menu.
+    GameState (*stateAfterLoading)() = nullptr;
     // Step 1, after the fonts: particles and the interface; returns the
     // interface load's result.
     HRESULT (*loadParticlesAndInterface)() = nullptr;
@@ -129,6 +131,8 @@ struct GameFrameHooks {
     // Input.
     void (*controlsOnKeyDown)(int key) = nullptr;
     void (*controlsOnChar)(wchar_t c) = nullptr;
+    // Every window message while the interface editor is the game state.
+    void (*editorMessage)(const plat::WindowMessage& message) = nullptr;
 
     // Start-up, game states and the options screen.
     void (*resetTutorial)() = nullptr;       // no tutorial runs; its camera = the application camera

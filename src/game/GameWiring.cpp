@@ -16,6 +16,7 @@
 #include "ui/Control.h"
 #include "ui/CustomInterfaceIGM.h"
 #include "game/BoardTurnServices.h"
+#include "game/EditorEntry.h"
 #include "game/Map.h"
 #include "game/GameFrame.h"
 #include "media/ParticlesManager.h"
@@ -301,4 +302,6 @@ void InstallGameSubsystems() {
     map.startTutorial = StartTutorial;
     map.inputLocked = IsTutorialInputLocked;
     SetMapServices(map);
+
+    InstallEditor();
 }
