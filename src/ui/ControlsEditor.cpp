@@ -195,6 +195,9 @@ void CControlsEditor::LayoutPanels() {
 
 bool CControlsEditor::Open(CControlsManager* layers, const char* layerId) {
     InitDialogDefaultElements();
+    // The lists get their sizes first, so the edited layer's row is scrolled
+    // into a list of its real height.
+    LayoutPanels();
     m_pLayers = layers;
     FillLayerList();
     CLayer* chosen = nullptr;

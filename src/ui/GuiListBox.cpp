@@ -86,10 +86,13 @@ int GuiListBox::VisibleRows() const {
 
 void GuiListBox::ScrollTo(int index) {
     const int rows = VisibleRows();
+    m_Top = GetTopItem();
     if (index < m_Top) m_Top = index;
     if (index >= m_Top + rows) m_Top = index - rows + 1;
     m_Top = std::clamp(m_Top, 0, std::max(0, GetSize() - rows));
 }
+
+int GuiListBox::GetTopItem() const { return std::clamp(m_Top, 0, std::max(0, GetSize() - VisibleRows())); }
 
 int GuiListBox::RowAt(int x, int y) const {
     if (!ContainsPoint(x, y)) return -1;
@@ -97,7 +100,7 @@ int GuiListBox::RowAt(int x, int y) const {
     if (offset < 0.0f) return -1;
     const int row = static_cast<int>(offset / RowHeight());
     if (row >= VisibleRows()) return -1;
-    const int index = m_Top + row;
+    const int index = GetTopItem() + row;
     return index < GetSize() ? index : -1;
 }
 
@@ -112,7 +115,7 @@ void GuiListBox::OnLeftPress(int x, int y, bool ctrl) {
 
 void GuiListBox::OnWheel(int notches) {
     const int rows = VisibleRows();
-    m_Top = std::clamp(m_Top - notches * kWheelRows, 0, std::max(0, GetSize() - rows));
+    m_Top = std::clamp(GetTopItem() - notches * kWheelRows, 0, std::max(0, GetSize() - rows));
 }
 
 void GuiListBox::Render(const GuiSkin& skin, float originX, float originY, bool) const {
@@ -121,8 +124,9 @@ void GuiListBox::Render(const GuiSkin& skin, float originX, float originY, bool)
     const float rowH = RowHeight();
     const float inner = static_cast<float>(m_Rect.w - 2 * kPadding);
     const int rows = VisibleRows();
-    for (int r = 0; r < rows && m_Top + r < GetSize(); ++r) {
-        const int index = m_Top + r;
+    const int top = GetTopItem();
+    for (int r = 0; r < rows && top + r < GetSize(); ++r) {
+        const int index = top + r;
         const float ry = y + kPadding + rowH * static_cast<float>(r);
         if (m_Selected[static_cast<size_t>(index)])
             skin.DrawFlat(GUI_SKIN_ROW_SELECTED, x + kPadding, ry, inner, rowH, 0xFFFFFFFFu);
@@ -133,7 +137,7 @@ void GuiListBox::Render(const GuiSkin& skin, float originX, float originY, bool)
     if (GetSize() > rows) {
         const float track = static_cast<float>(m_Rect.h - 2 * kPadding);
         const float len = track * static_cast<float>(rows) / static_cast<float>(GetSize());
-        const float pos = track * static_cast<float>(m_Top) / static_cast<float>(GetSize());
+        const float pos = track * static_cast<float>(top) / static_cast<float>(GetSize());
         skin.DrawFlat(GUI_SKIN_SOLID, x + static_cast<float>(m_Rect.w - kPadding - 3), y + kPadding + pos, 3.0f, len,
                       0x80FFFFFFu);
     }

@@ -30,7 +30,9 @@ public:
     // The selected rows in row order.
     std::vector<int> GetSelectedIndices() const;
     int GetFocusItem() const { return m_Focus; }
-    int GetTopItem() const { return m_Top; }
+    // The first row shown, kept so that a taller box shows no empty rows
+    // below a scrolled list.
+    int GetTopItem() const;
 
     void OnLeftPress(int x, int y, bool ctrl) override;
     void OnWheel(int notches) override;

@@ -431,6 +431,37 @@ TEST_F(EditorTest, EditBoxKeepsItsTextWithinBounds) {
     EXPECT_FALSE(GuiDialog::HandleKeyboard(m));
 }
 
+TEST_F(EditorTest, ListBoxScrollsToItsSelectionAndByTheWheel) {
+    GuiDialog d;
+    d.Init(&editor.GetSkin());
+    // Rows of 18 units: a box 4 + 3 x 18 + 4 high shows three of ten.
+    GuiListBox* list = d.AddListBox(1, 0, 0, 100, 62);
+    for (int i = 0; i < 10; ++i) list->AddItem(L"row");
+    ASSERT_EQ(list->VisibleRows(), 3);
+    const struct {
+        const char* step;
+        int select;  // -1: none
+        int wheel;
+        int top;
+        int rowAtSecondLine;
+    } cases[] = {
+        {"select 5", 5, 0, 3, 4},      {"wheel up", -1, 1, 0, 1},     {"wheel down", -1, -2, 6, 7},
+        {"wheel past the end", -1, -5, 7, 8}, {"select 0", 0, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        if (c.select >= 0) list->SelectItem(c.select);
+        if (c.wheel) list->OnWheel(c.wheel);
+        EXPECT_EQ(list->GetTopItem(), c.top) << c.step;
+        EXPECT_EQ(list->RowAt(10, 4 + 18 + 9), c.rowAtSecondLine) << c.step;
+    }
+    // Grown to show every row, the list shows them from the first.
+    list->OnWheel(-5);
+    list->SetRect(0, 0, 100, 200);
+    EXPECT_EQ(list->GetTopItem(), 0);
+    EXPECT_EQ(list->RowAt(10, 4 + 9), 0);
+    EXPECT_EQ(list->RowAt(10, 199), -1);
+}
+
 TEST_F(EditorTest, PressesOnThePanelsReachTheirControls) {
     Frame(0, 0);
     GuiDialog& props = Props();
@@ -478,8 +509,15 @@ TEST_F(EditorTest, OpenFindsTheNamedLayerOrNone) {
     for (const auto& c : cases) {
         EXPECT_EQ(editor.Open(&m, c.id), c.found) << c.id;
         EXPECT_EQ(editor.GetLayer(), c.definition < 0 ? nullptr : m.GetDefinition(c.definition)) << c.id;
-        EXPECT_EQ(editor.GetPanel(EditorPanel::Left).GetListBox(EDITOR_ID_LAYER_LIST)->GetSize(), 3);
+        const GuiListBox* layers = editor.GetPanel(EditorPanel::Left).GetListBox(EDITOR_ID_LAYER_LIST);
+        EXPECT_EQ(layers->GetSize(), 3);
+        EXPECT_EQ(layers->GetTopItem(), 0) << c.id;  // all three rows fit: nothing scrolled away
+        EXPECT_EQ(layers->GetSelectedIndices(), c.definition < 0 ? std::vector<int>{} : std::vector<int>{c.definition});
     }
+    // Opened before its first update, the layer list already has its height.
+    CControlsEditor fresh;
+    ASSERT_TRUE(fresh.Open(&m, "OTHER"));
+    EXPECT_EQ(fresh.GetPanel(EditorPanel::Left).GetListBox(EDITOR_ID_LAYER_LIST)->GetTopItem(), 0);
     // Without a layer the editor only lays out its panels.
     g_iMouseX = 500;
     g_iMouseY = 400;
