@@ -15,6 +15,7 @@
 #include "ui/CustomButton.h"
 #include "ui/Control.h"
 #include "ui/CustomInterfaceIGM.h"
+#include "ui/GamePanelControls.h"
 #include "game/BoardTurnServices.h"
 #include "game/EditorEntry.h"
 #include "game/Map.h"
@@ -28,6 +29,7 @@
 #include "platform/RenderDevice.h"
 #include "ui/ControlsManager.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -241,6 +243,38 @@ static void LoadingBar(SpriteCollection* sprites, int anim, float x, float y, fl
                   colour);
 }
 
+// The level windows read the current profile's progress and the level
+// summaries the application holds.
+static int PanelProgress() {
+    const UserProfile* profile = GetApplication()->GetCurrentProfile();
+    return profile ? profile->GetProgress() : 0;
+}
+static bool PanelLevelTasks(int level, GamePanelTasks* out) {
+    const LevelSummary* summary = GetApplication()->GetLevelSummary(level);
+    if (!summary || !out) return false;
+    out->count = std::clamp(summary->count, 0, GAME_PANEL_MAX_TASKS);
+    for (int i = 0; i < out->count; ++i) {
+        out->kind[i] = summary->kind[i];
+        out->target[i] = summary->target[i];
+    }
+    return true;
+}
+
+static void InstallLevelWindows() {
+    InstallGamePanelControls();
+    GamePanelSources sources;
+    sources.progress = PanelProgress;
+    sources.levelTasks = PanelLevelTasks;
+    SetGamePanelSources(sources);
+}
+
+// The full-width banners span the application camera's view and draw their
+// band and icon from the interface sheet.
+static void InstallBannerSources() {
+    g_ParticlesManager.bannerSources.interfaceSprites = g_ControlsManager.GetUISprites();
+    g_ParticlesManager.bannerSources.applicationCamera = GetApplication()->GetCamera();
+}
+
 void InstallGameSubsystems() {
     GameFrameHooks& h = GetGameFrameHooks();
 
@@ -304,4 +338,6 @@ void InstallGameSubsystems() {
     SetMapServices(map);
 
     InstallEditor();
+    InstallLevelWindows();
+    InstallBannerSources();
 }

@@ -3,6 +3,7 @@
 
 #include "media/ParticlesManager.h"
 
+#include "core/Logger.h"
 #include "core/Utils.h"
 #include "media/CameraTransform.h"
 #include "media/ParticleIndices.h"
@@ -266,7 +267,17 @@ void CParticlesManager::RenderPopText(const TextEffect& e, float px, float py) {
 void CParticlesManager::RenderBanner(const TextEffect& e) {
     const SpriteCollection* ui = bannerSources.interfaceSprites;
     const CCameraTransform* camera = bannerSources.applicationCamera;
-    if (!ui || !camera) return;
+    if (!ui || !camera) {
+        // Without the band's art and view the text still shows, at the
+        // virtual screen's centre; the missing set-up is reported once.
+        static bool reported = false;
+        if (!reported) {
+            reported = true;
+            LogError(-2, __FILE__, __LINE__, L"Banner text effect drawn without its sheet or camera");
+        }
+        RenderPopText(e, g_vVirtualCenter.x, g_vVirtualCenter.y - 20.0f);
+        return;
+    }
     const FloatRect view = camera->GetVisibleRect();
     const float cx = view.x + view.w / 2.0f, cy = view.y + view.h / 2.0f;
     float k = 1.0f;

@@ -55,8 +55,8 @@ int GetTextEffectDrawnLetters(const TextEffect& effect, const StringEntry* text)
 
 // Banner art and placement that belong to other screens: the interface
 // sprite sheet (animations 20 and 21) and the application's camera, whose
-// visible rectangle the banner spans. Until the game sets them, the banner
-// types draw nothing (their timers still run).
+// visible rectangle the banner spans. The game sets them at start-up; without
+// them a banner shows only its text, at the virtual screen's centre.
 struct TextEffectBannerSources {
     const SpriteCollection* interfaceSprites = nullptr;
     const CCameraTransform* applicationCamera = nullptr;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CLayer;
+class CGameEvent;
 class SpriteCollection;
 class CTexturedFontsManager;
 class CStringsManager;
@@ -130,6 +131,10 @@ struct GamePanelControlHooks {
 };
 void SetGamePanelControlHooks(const GamePanelControlHooks& hooks);
 const GamePanelControlHooks& GetGamePanelControlHooks();
+
+// A control event (EVTTYPE_CONTROLS, due at once) with the control's layerID
+// and ctrlID; the caller adds the kind's own parameters and posts it.
+CGameEvent* NewControlEvent(const HashedString& name, const CControl* control);
 
 // The press sound of the controls goes through this one call; by default it
 // plays the sound on g_pSoundManager. Tests record it; null restores the default.

@@ -30,17 +30,17 @@ bool FrameBox(int anim, int frame, int dx, int dy, IntRect* out) {
     return true;
 }
 
+int LayerMouseX(const CControl* c) { return c->layer ? c->layer->mouseX : 0; }
+int LayerMouseY(const CControl* c) { return c->layer ? c->layer->mouseY : 0; }
+
+} // namespace
+
 CGameEvent* NewControlEvent(const HashedString& name, const CControl* c) {
     CGameEvent* e = new CGameEvent(EVTTYPE_CONTROLS, name, 0.0);
     e->AddParam(L"layerID", static_cast<int>(c->layer ? c->layer->IDHash : 0));
     e->AddParam(L"ctrlID", static_cast<int>(c->GetIDHash()));
     return e;
 }
-
-int LayerMouseX(const CControl* c) { return c->layer ? c->layer->mouseX : 0; }
-int LayerMouseY(const CControl* c) { return c->layer ? c->layer->mouseY : 0; }
-
-} // namespace
 
 void CControl::Update(float dt) {
     if (kind == CONTROLTYPE_NONE) return;

@@ -41,6 +41,10 @@ inline constexpr float kScoreFitWidth = 200.0f;
 
 int Trunc(float v) { return static_cast<int>(std::trunc(v)); }
 
+// What is left of a goal: an over-fulfilled task (its tick already shows it
+// done) reads 0, never a negative count.
+int RemainingCount(int target, int done) { return std::max(0, target - done); }
+
 bool HasStep(const SpriteCollection* s, int anim, int step) {
     return s && anim >= 0 && anim < s->GetAnimCount() && step >= 0 && step < s->GetFramesCount(anim);
 }
@@ -305,7 +309,7 @@ void CCustomInterfaceIGM::Render(plat::RenderDevice* device) {
                 sheet->DrawFrame(x, y, IGM_ANIM_TICK, 1, kWhite);
             } else if (CTexturedFont* f = Font(kFontM2)) {
                 StringEntry text;
-                g_StringsManager.FormatString(&text, L"%d", static_cast<int>(last.iTarget) - done);
+                g_StringsManager.FormatString(&text, L"%d", RemainingCount(static_cast<int>(last.iTarget), done));
                 f->DrawText(&text, x, y, kCentre, kWhite);
             }
         }
@@ -316,7 +320,7 @@ void CCustomInterfaceIGM::Render(plat::RenderDevice* device) {
         const int done = counter(task.iKind);
         if (done >= static_cast<int>(task.iTarget)) sheet->DrawFrame(x, y, IGM_ANIM_TICK, 0, kWhite);
         if (figure) g_StringsManager.SetString(kStringTaskCounter, L"%d/%d", done, static_cast<int>(task.iTarget));
-        else g_StringsManager.SetString(kStringTaskCounter, L"%d", static_cast<int>(task.iTarget) - done);
+        else g_StringsManager.SetString(kStringTaskCounter, L"%d", RemainingCount(static_cast<int>(task.iTarget), done));
         at(5, &x, &y);
         if (CTexturedFont* f = Font(kFontM2))
             DrawPulsed(device, x, y, task.fHighlight, 1.0f, [&](float dx, float dy, uint32_t c) {

@@ -553,10 +553,17 @@ void ChapterPicture(cairo_t* cr, int w, int chapter, bool locked) {
     }
     cairo_restore(cr);
     if (locked) Padlock(cr, px + pw / 2, py + ph / 2, 26);
-    // a divider above the caption
-    cairo_rectangle(cr, px + 14, py + ph + 6, pw - 28, 1.5);
-    Source(cr, locked ? Hex(0x6C6890) : kGold, 0.7);
-    cairo_fill(cr);
+    // The caption: the chapter's name is written in a deep rose across a pale
+    // plate 40 to 74 units below the picture's middle; an unlocked chapter's
+    // stars follow in white on the panel below, after a small star.
+    const double mid = 108;
+    RoundedRect(cr, px + 4, mid + 34, pw - 8, 40, 8);
+    Source(cr, locked ? Hex(0xB8B4D0) : kCream);
+    cairo_fill_preserve(cr);
+    Source(cr, locked ? Hex(0x6C6890) : kGold);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    if (!locked) PaintStar(cr, 62, mid + 87, 8, true);
 }
 
 // Task icons by task kind: the six token colours as their gems, collectables,
@@ -953,12 +960,15 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
                  Source(cr, kPaleGold);
                  cairo_fill(cr);
              })});
-    // 29: list arrows (0 up, 1 down, 2 left, 3 right), centred
+    // 29: list arrows (0 up, 1 down, 2 left, 3 right), centred on y; up and down
+    // centred on x, left and right just outside the edge they sit on, so they
+    // never cover the strip's pictures (a press there would pick a picture)
     {
         std::vector<int> frames;
         const double angles[4] = {-kPi / 2, kPi / 2, kPi, 0};
-        for (double a : angles)
-            frames.push_back(s.AddPictureFrame(60, 60, -30, -30, [=](cairo_t* cr) {
+        const int xs[4] = {-30, -30, -64, 4};
+        for (int k = 0; k < 4; ++k)
+            frames.push_back(s.AddPictureFrame(60, 60, xs[k], -30, [a = angles[k]](cairo_t* cr) {
                 PaintRoundButton(cr, 30, 30, 26, Hex(0x3A2470));
                 Triangle(cr, 30 + 2 * std::cos(a), 30 + 2 * std::sin(a), 12, a);
                 FillGold(cr);

@@ -241,6 +241,58 @@ int TokenFrame(BsxSheet& s, const BsxSheet::Painter& paint) {
 }
 int CellFrame(BsxSheet& s, const BsxSheet::Painter& paint) { return s.AddPictureFrame(kCell, kCell, 0, 0, paint); }
 
+// A glowing two-headed arrow from a cell's centre (the frame's origin) to a
+// neighbour's centre at (dx, dy), reaching a little past both; a light
+// picture, since it is added onto the board.
+int SwapArrowFrame(BsxSheet& s, double dx, double dy) {
+    const double len = std::hypot(dx, dy), ux = dx / len, uy = dy / len;
+    constexpr double kOver = 14, kHalfWidth = 7, kHead = 20, kHeadHalf = 17, kMargin = 24;
+    const double x1 = -ux * kOver, y1 = -uy * kOver, x2 = dx + ux * kOver, y2 = dy + uy * kOver;
+    const int left = static_cast<int>(std::floor(std::min(x1, x2) - kMargin));
+    const int top = static_cast<int>(std::floor(std::min(y1, y2) - kMargin));
+    const int w = static_cast<int>(std::ceil(std::max(x1, x2) + kMargin)) - left;
+    const int h = static_cast<int>(std::ceil(std::max(y1, y2) + kMargin)) - top;
+    return s.AddPictureFrame(w, h, left, top, [=](cairo_t* cr) {
+        cairo_translate(cr, -left, -top);
+        const double nx = -uy, ny = ux;  // across the arrow
+        const auto at = [&](double along, double across) {
+            return std::pair<double, double>{x1 + ux * along + nx * across, y1 + uy * along + ny * across};
+        };
+        const double total = len + 2 * kOver;
+        const std::vector<std::pair<double, double>> outline = {
+            at(0, 0),
+            at(kHead, kHeadHalf),
+            at(kHead, kHalfWidth),
+            at(total - kHead, kHalfWidth),
+            at(total - kHead, kHeadHalf),
+            at(total, 0),
+            at(total - kHead, -kHeadHalf),
+            at(total - kHead, -kHalfWidth),
+            at(kHead, -kHalfWidth),
+            at(kHead, -kHeadHalf),
+        };
+        PolygonPath(cr, 0, 0, outline);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        for (int pass = 0; pass < 3; ++pass) {
+            static const double widths[3] = {16, 9, 0};
+            static const double alphas[3] = {0.18, 0.35, 0};
+            if (pass < 2) {
+                cairo_set_source_rgba(cr, 1.0, 0.75, 0.3, alphas[pass]);
+                cairo_set_line_width(cr, widths[pass]);
+                cairo_stroke_preserve(cr);
+            } else {
+                cairo_pattern_t* g = cairo_pattern_create_linear(x1, y1, x2, y2);
+                Stop(g, 0, {1.0, 0.95, 0.7}, 0.95);
+                Stop(g, 0.5, {1.0, 0.8, 0.35}, 0.85);
+                Stop(g, 1, {1.0, 0.95, 0.7}, 0.95);
+                cairo_set_source(cr, g);
+                cairo_fill(cr);
+                cairo_pattern_destroy(g);
+            }
+        }
+    });
+}
+
 void AddAnim(BsxSheet& s, int expected, const std::string& id, const std::vector<int>& frames, bool loop = false) {
     const int idx = s.AddFramesAnimation(id, frames, 10, loop);
     if (idx != expected) std::fprintf(stderr, "tiles.bsx: animation %s landed at %d, not %d\n", id.c_str(), idx, expected);
@@ -664,7 +716,10 @@ bool BuildTiles(const Context& ctx) {
         for (int c = 0; c < 4; ++c) edges.push_back(CellFrame(s, [c](cairo_t* cr) { PaintCorner(cr, c); }));
         AddAnim(s, 9, "HOLE_EDGES", edges);
     }
-    // 10 selection glow: corner brackets, bottom-right, bottom-left, top-right, top-left
+    // 10 selection glow: corner brackets, bottom-right, bottom-left, top-right, top-left;
+    // then the tutorial's swap arrows, drawn additively at the first cell's centre
+    // and turned towards the second: 4 to the cell above (a neighbour in a row or
+    // column), 5 to the cell above and right (a diagonal neighbour)
     {
         std::vector<int> frames;
         const int corners[4][2] = {{1, 1}, {0, 1}, {1, 0}, {0, 0}};
@@ -684,6 +739,8 @@ bool BuildTiles(const Context& ctx) {
                 }
             }));
         }
+        frames.push_back(SwapArrowFrame(s, 0.0, -kCell));
+        frames.push_back(SwapArrowFrame(s, kCell, -kCell));
         AddAnim(s, 10, "SELECT_GLOW", frames);
     }
     // 11 collectable: a golden star coin and a blue crystal

@@ -129,30 +129,58 @@ void PaintSplash(cairo_t* cr, int w, int h) {
 
 // The loading screen: the night scene with an empty bar frame, its lit
 // overlay and the three pieces of the bar's fill.
+//
+// The bar's fill is drawn from the bounding box of the frame (animation 1
+// frame 0), as wide as that box times the progress, as a 3-slice bar centred
+// on the box's middle with its caps outside the span. So the box is the
+// frame's channel narrowed by one cap at each end: the fill then covers the
+// channel exactly at full progress and never leaves it at any other.
 bool BuildLoading(const std::filesystem::path& dir) {
     BsxSheet sheet("loading", 2048);
     const int bg = sheet.AddPictureFrame(kScreenW, kScreenH, -kScreenW / 2, -kScreenH / 2,
                                          [](cairo_t* cr) { NightScene(cr, kScreenW, kScreenH, 1, 0.8); });
     sheet.AddAnimation("background", {sheet.AddAnimFrame(bg)});
-    const int frame = sheet.AddPictureFrame(420, 40, 0, 0, [](cairo_t* cr) {
+    constexpr int kBarW = 420, kBarH = 40;
+    constexpr int kChannelX = 10, kChannelY = 10, kChannelW = 400, kChannelH = 20;
+    constexpr int kCap = 10;
+    const int back = sheet.AddModule(kBarW, kBarH, [](cairo_t* cr) {
         cairo_set_source_rgba(cr, 0.1, 0.05, 0.12, 0.85);
-        cairo_rectangle(cr, 10, 10, 400, 20);
+        cairo_rectangle(cr, kChannelX, kChannelY, kChannelW, kChannelH);
         cairo_fill(cr);
     });
-    const int overlay = sheet.AddPictureFrame(420, 40, 0, 0, [](cairo_t* cr) {
+    const int frame = sheet.AddFrame({sheet.AddFrameModule(back, 0, 0)},
+                                     {kChannelX + kCap, kChannelY, kChannelW - 2 * kCap, kChannelH});
+    const int overlay = sheet.AddPictureFrame(kBarW, kBarH, 0, 0, [](cairo_t* cr) {
         cairo_set_source_rgb(cr, 0.85, 0.6, 0.3);
         cairo_set_line_width(cr, 3);
         cairo_rectangle(cr, 8.5, 8.5, 403, 23);
         cairo_stroke(cr);
     });
     sheet.AddFramesAnimation("bar", {frame, overlay});
-    std::vector<int> fill;
-    for (int i = 0; i < 3; ++i)
-        fill.push_back(sheet.AddPictureFrame(8, 20, 0, 0, [](cairo_t* cr) {
-            cairo_set_source_rgb(cr, 1.0, 0.7, 0.25);
-            cairo_paint(cr);
-        }));
-    sheet.AddFramesAnimation("bar_fill", fill);
+    // One amber pill painted whole and cut into its left cap, a middle slice
+    // (even along x, so it tiles) and its right cap; centred on y.
+    const auto pill = [](cairo_t* cr) {
+        const double w = 2 * kCap + 8, h = kChannelH, r = h / 2 - 1;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, w - 1 - r, h / 2, r, -kPi / 2, kPi / 2);
+        cairo_arc(cr, 1 + r, h / 2, r, kPi / 2, 3 * kPi / 2);
+        cairo_close_path(cr);
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+        cairo_pattern_add_color_stop_rgb(p, 0.0, 1.0, 0.86, 0.5);
+        cairo_pattern_add_color_stop_rgb(p, 0.5, 1.0, 0.7, 0.25);
+        cairo_pattern_add_color_stop_rgb(p, 1.0, 0.8, 0.45, 0.12);
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+    };
+    const auto piece = [&](int sx, int w, int ox) {
+        const int m = sheet.AddModule(w, kChannelH, [=](cairo_t* cr) {
+            cairo_translate(cr, -sx, 0);
+            pill(cr);
+        });
+        return sheet.AddFrame({sheet.AddFrameModule(m, ox, -kChannelH / 2)}, {ox, -kChannelH / 2, w, kChannelH});
+    };
+    sheet.AddFramesAnimation("bar_fill", {piece(0, kCap, -kCap), piece(kCap, 8, 0), piece(kCap + 8, kCap, 0)});
     return sheet.Write(dir / "loading.bsx");
 }
 
