@@ -5,6 +5,7 @@
 #include "board/Playground.h"
 #include "media/SoundIndices.h"
 #include "media/SpriteCollection.h"
+#include "media/StringsManager.h"
 #include "ui/Control.h"
 #include "ui/CustomInterfaceIGM.h"
 #include "ui/FrameState.h"
@@ -261,6 +262,29 @@ TEST_F(HudTest, ScoreFollowsOnlyAfterTheStartDelayAndBurstsOncePerFrame) {
     board->iScore = 100;
     hud->Update(0.1f);
     EXPECT_FLOAT_EQ(hud->shownScore, 2500.0f) << "the shown score never falls";
+}
+
+TEST_F(HudTest, TaskFigureShowsWhatIsLeftAndNeverBelowZero) {
+    // The figure is written into string 55 as the display draws.
+    for (int i = 0; i < 60; ++i) {
+        auto* e = new StringEntry;
+        e->SetText(L"-");
+        g_StringsManager.entries.Add(e);
+    }
+    hud->Init(&sheet, 20);
+    board->iTaskCount = 1;
+    board->tasks[0].iKind = 3;
+    board->tasks[0].iTarget = 10;
+    const struct {
+        int counter;
+        const wchar_t* shown;
+    } cases[] = {{0, L"10"}, {4, L"6"}, {10, L"0"}, {15, L"0"}};
+    for (const auto& c : cases) {
+        board->iCounters[3] = c.counter;
+        hud->Render(nullptr);
+        EXPECT_STREQ(g_StringsManager.GetText(55), c.shown) << c.counter;
+    }
+    g_StringsManager.Destroy();
 }
 
 TEST_F(HudTest, NoLevelMeansNoUpdate) {

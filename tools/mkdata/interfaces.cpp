@@ -737,9 +737,10 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
     AddAnim(s, 8, "LISTBOX", NineSlice(s, 14, 8, [](cairo_t* cr, double size) {
                 PaintPanelBox(cr, size, 1, 10, Hex(0x120F34), 0.98, Hex(0x8A72D0), 2, false);
             }));
-    // 9: target box of the task list (small)
-    AddAnim(s, 9, "TARGET_BOX", NineSlice(s, 8, 4, [](cairo_t* cr, double size) {
-                PaintPanelBox(cr, size, 0, 6, Hex(0x2B1F5C), 1.0, kGold, 1.5, false);
+    // 9: target box of the task list: the list gives it a 20 by 14 rectangle at
+    // the icon's upper left, so the wide border holds a three-digit target
+    AddAnim(s, 9, "TARGET_BOX", NineSlice(s, 17, 4, [](cairo_t* cr, double size) {
+                PaintPanelBox(cr, size, 1, 12, Hex(0x2B1F5C), 1.0, kGold, 1.5, true);
             }));
     // 10: progress bar (0-2 back, 3-5 fill, 6-8 gloss)
     {

@@ -225,9 +225,11 @@ std::map<int, AnimSpec> Specs() {
             Rays(cr, x, y, 60, 8, kPi / 8, 0.4);
         }
     }};
+    // Also drawn eight times larger under the won level's stars, twice over and
+    // added on: soft rays, so that the window stays readable through them.
     m[PANIM_HALO] = {96, 96, 1, false, 10, [](cairo_t* cr, double x, double y, int) {
-        Rays(cr, x, y, 46, 16, 0, 0.55);
-        Ring(cr, x, y, 30, 6, 0.6);
+        Rays(cr, x, y, 46, 12, 0, 0.3);
+        Ring(cr, x, y, 30, 6, 0.45);
     }};
     m[PANIM_RAYS] = {64, 64, 6, true, 8, [](cairo_t* cr, double x, double y, int k) {
         Rays(cr, x, y, 30, 6 + 2 * (k % 3), k * kPi / 12, 0.8);
