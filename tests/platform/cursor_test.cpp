@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -81,7 +83,8 @@ std::vector<uint8_t> PngBytes(int w, int h, uint32_t argb) {
     img.width = w;
     img.height = h;
     img.pixels.assign(size_t(w) * h, argb);
-    const std::string path = ::testing::TempDir() + "cursor_test_entry.png";
+    // One name per process: test runs of other builds share the temporary folder.
+    const std::string path = ::testing::TempDir() + "cursor_test_entry_" + std::to_string(::getpid()) + ".png";
     EXPECT_TRUE(SavePng(path, img));
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
