@@ -109,6 +109,8 @@ public:
     virtual void Lock(bool /*locked*/) {}
     virtual void AddCharge(int /*powerupType*/, int /*amount*/) {}
     virtual void PlayTaskEffect() {}
+    // A used booster empties the charge of its slot (0..2).
+    virtual void EmptyCharge(int /*slot*/) {}
     // A width in the display's units converted to screen units with the
     // display's camera (x part of its world-to-screen size).
     virtual float DisplayToScreenWidth(float width) { return width; }
@@ -210,6 +212,7 @@ struct BoardHud {
     void Lock(bool locked) { BoardHudService().Lock(locked); }
     void AddCharge(int powerupType, int amount) { BoardHudService().AddCharge(powerupType, amount); }
     void PlayTaskEffect() { BoardHudService().PlayTaskEffect(); }
+    void EmptyCharge(int slot) { BoardHudService().EmptyCharge(slot); }
     float DisplayToScreenWidth(float width) { return BoardHudService().DisplayToScreenWidth(width); }
 };
 

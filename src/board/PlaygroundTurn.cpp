@@ -474,6 +474,7 @@ void CPlayground::StepBooster(const BoardPointer& pointer) {
         if (iBoosterSlot == 2) {
             AddEffect(EFFECT_BOOSTER_SHUFFLE, hovered, hovered, EventParam(1.0f), EventParam(-1), 0);
             BoardSound().Play(SND_BOOSTER_USED, 0);
+            hud.EmptyCharge(iBoosterSlot);
             iSubState = 5;
             iBoosterSlot = -1;
             CountMove();
@@ -485,6 +486,7 @@ void CPlayground::StepBooster(const BoardPointer& pointer) {
             AddEffect(iBoosterSlot == 0 ? EFFECT_BOOSTER_SINGLE : EFFECT_BOOSTER_AREA, hovered, BoardPos{0, 0},
                       EventParam(0), EventParam(0), 0);
             BoardSound().Play(SND_BOOSTER_USED, 0);
+            hud.EmptyCharge(iBoosterSlot);
             CountMove();
             iSubState = 5;
             iBoosterSlot = -1;

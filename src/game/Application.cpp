@@ -4,10 +4,16 @@
 #include "core/EventParam.h"
 #include "core/GameEvent.h"
 #include "game/GameFrame.h"
+#include "game/GameWiring.h"
 #include "game/Map.h"
 #include "game/Startup.h"
 #include "platform/Input.h"
+#include "ui/Control.h"
 #include "ui/ControlsManager.h"
+#include "ui/CustomInterfaceIGM.h"
+#include "ui/Layer.h"
+#include "media/SpriteCollection.h"
+#include "media/StringsManager.h"
 #include "game/UserProfile.h"
 #include "media/SoundIndices.h"
 #include "media/SoundManager.h"
@@ -19,9 +25,17 @@ int32_t g_iGameState = GS_SPLASHES;
 
 namespace {
 
-ApplicationEventHook g_ControlsEventHook = nullptr;
-
 constexpr float kVirtualHeight = 768.0f;
+
+// Interface data the click tables address by position.
+constexpr int kStrLevelWord = 99;
+constexpr int kStrLevelTitle = 101;
+constexpr int kStrSkipQuestion = 108;
+constexpr int kStrSkipQuestionShown = 152;
+constexpr int kSkipQuestionNumber = 12;
+constexpr int kAnimChapterPictures = 33;
+constexpr int kChapterPicturesPerPage = 4;
+constexpr int kSecondChapterPageProgress = 80;
 
 uint32_t IdHash(const wchar_t* id) { return GetStringHashW(id, static_cast<int>(std::wcslen(id))); }
 
@@ -35,9 +49,58 @@ void PostTransition(GameState state, int arg1) {
 
 void ShowOnce(const char* layer) { g_ControlsManager.ShowLayerOnce(layer, 0.0f, 0, 0); }
 
-// The control table: the first row whose control matches acts. Returns false
-// when the click's handling ends here (a refused name entry, later work).
-bool RunControlTable(CApplication* app, uint32_t ctrl) {
+// The menu bar of the heads-up display of the level or of the map.
+void ToggleHudMenuBar() {
+    CMenuBar* bar = nullptr;
+    if (g_iGameState == GS_LEVEL) bar = GetInGameDisplay().menuBar;
+    else if (g_iGameState == GS_MAP) bar = g_Map.hud.menuBar;
+    if (bar) bar->Toggle();
+}
+
+int CurrentProgress(CApplication* app) {
+    const UserProfile* profile = app->GetCurrentProfile();
+    return profile ? profile->GetProgress() : 0;
+}
+
+// The chapter overview; with the second page of chapters reached it opens
+// scrolled to that page.
+void ShowChapterOverview(CApplication* app) {
+    const int index = g_ControlsManager.ShowLayerOnce("LAYER_ID_CHAPTERS", 0.0f, 0, 0);
+    CLayer* layer = index >= 0 ? g_ControlsManager.GetLayer(index) : nullptr;
+    if (!layer || CurrentProgress(app) < kSecondChapterPageProgress) return;
+    CControl* list = layer->FindControl("PICLIST_CHAPTERS");
+    if (!list || !list->properties) return;
+    const SpriteCollection* ui = g_ControlsManager.GetUISprites();
+    float scroll = 0.0f;
+    for (int frame = 0; frame < kChapterPicturesPerPage; ++frame) {
+        if (kAnimChapterPictures >= ui->GetAnimCount() || frame >= ui->GetFramesCount(kAnimChapterPictures)) break;
+        SpriteRect box;
+        ui->GetFrameBBox(&box, kAnimChapterPictures, frame);
+        scroll += static_cast<float>(box.w);
+    }
+    list->properties->SetInt(L"scrollIdx", kChapterPicturesPerPage);
+    list->properties->SetFloat(L"scroll", scroll);
+}
+
+// The details of the next level to play.
+void ShowNextLevelDetails(CApplication* app) {
+    const int level = CurrentProgress(app);
+    g_Map.SetSelectedLevel(level);
+    g_StringsManager.SetString(kStrLevelTitle, L"%s %d", g_StringsManager.GetText(kStrLevelWord),
+                               level + 1);
+    const int index = g_ControlsManager.ShowLayerOnce("LAYER_ID_LEVEL_STATS_NEVERPLAYED", 0.0f, 0, 0);
+    CLayer* layer = index >= 0 ? g_ControlsManager.GetLayer(index) : nullptr;
+    if (!layer) return;
+    UserProfile* profile = app->GetCurrentProfile();
+    const LevelRecord* record = profile ? profile->GetLevelRecord(level) : nullptr;
+    layer->SetControlValue("CTRL_LEVELSTARS", CTRLVAL_FILLEDSTARS, record ? record->iStars : 0, 0);
+    layer->SetControlValue("CTRL_LEVELTASKS", CTRLVAL_LEVEL, level, 0);
+}
+
+} // namespace
+
+// The control table: the first row whose control matches acts.
+bool CApplication::RunControlTable(uint32_t ctrl) {
     if (ctrl == IdHash(L"BUT_CLOSE")) {
         g_ControlsManager.CloseTopLayer(false);
     } else if (ctrl == IdHash(L"BUT_CLOSE_FORCED")) {
@@ -49,18 +112,47 @@ bool RunControlTable(CApplication* app, uint32_t ctrl) {
         g_ControlsManager.CloseTopLayer(false);
         PostTransition(GS_MAP, 0);
     } else if (ctrl == IdHash(L"BUT_GIVEUP_TO_MAP")) {
-        app->LoadUsers();
+        LoadUsers();
         g_ControlsManager.CloseTopLayer(false);
         PostTransition(GS_MAP, 0);
+    } else if (ctrl == IdHash(L"BUT_NEW_USER")) {
+        return OnNewUser();
+    } else if (ctrl == IdHash(L"BUT_CREATE_USER")) {
+        ShowOnce("LAYER_ID_USERNAME");
+    } else if (ctrl == IdHash(L"BUT_SWITCH_USER")) {
+        OnSwitchUser();
+    } else if (ctrl == IdHash(L"BUT_DELETE_USER_SURE")) {
+        OnDeleteUserSure();
+    } else if (ctrl == IdHash(L"BUT_DELETE_USER")) {
+        OnDeleteUser();
     } else if (ctrl == IdHash(L"BUT_MM_PLAY")) {
         PostTransition(GS_MAP, 0);
     } else if (ctrl == IdHash(L"BUT_MM_EXIT")) {
         ShowOnce("LAYER_ID_DIALOG_EXIT_GAME");
+    } else if (ctrl == IdHash(L"BUT_MM_OPTIONS")) {
+        OpenOptionsScreen(false);
+    } else if (ctrl == IdHash(L"UI_BUT_MENU")) {
+        ToggleHudMenuBar();
+    } else if (ctrl == IdHash(L"UI_BUT_OPTIONS")) {
+        ToggleHudMenuBar();
+        OpenOptionsScreen(true);
+    } else if (ctrl == IdHash(L"UI_MAP_BUT_OVERVIEW")) {
+        ShowChapterOverview(this);
+    } else if (ctrl == IdHash(L"UI_MAP_BUT_PLAY")) {
+        ShowNextLevelDetails(this);
+    } else if (ctrl == IdHash(L"UI_BUT_MUSIC")) {
+        ToggleMusicVolume();
+    } else if (ctrl == IdHash(L"UI_BUT_SOUNDS")) {
+        ToggleSoundVolume();
     } else if (ctrl == IdHash(L"UI_BUT_EXIT")) {
-        if (g_iGameState == GS_LEVEL) ShowOnce("LAYER_ID_LEVELQUIT");
-        else PostTransition(GS_MAINMENU, 0);
+        if (g_iGameState == GS_LEVEL) {
+            ToggleHudMenuBar();
+            ShowOnce("LAYER_ID_LEVELQUIT");
+        } else {
+            PostTransition(GS_MAINMENU, 0);
+        }
     } else if (ctrl == IdHash(L"BUT_RESTART_LEVEL")) {
-        app->LoadUsers();
+        LoadUsers();
         PostTransition(GS_LEVEL, g_Playground.iLevelIndex);
         g_ControlsManager.CloseTopLayer(false);
     }
@@ -69,24 +161,45 @@ bool RunControlTable(CApplication* app, uint32_t ctrl) {
 
 // The layer table: the first row whose layer matches is tested against the
 // control; a matching layer with another control ends the table.
-void RunLayerTable(CApplication* app, uint32_t layer, uint32_t ctrl) {
+void CApplication::RunLayerTable(uint32_t layer, uint32_t ctrl) {
     if (layer == IdHash(L"LAYER_ID_LEVEL_STATS") || layer == IdHash(L"LAYER_ID_LEVEL_STATS_NEVERPLAYED")) {
         if (ctrl == IdHash(L"BUT_PLAY")) {
             g_ControlsManager.CloseTopLayer(false);
             PostTransition(GS_LEVEL, g_Map.GetSelectedLevel());
         }
+    } else if (layer == IdHash(L"LAYER_ID_LEVELFAILED") || layer == IdHash(L"LAYER_ID_LEVELFAILED_SKIP")) {
+        if (ctrl == IdHash(L"CTRL_BUT_SKIP_LEVEL")) {
+            g_StringsManager.SetStringParamInt(kStrSkipQuestionShown, kStrSkipQuestion, 1, kSkipQuestionNumber);
+            ShowOnce("LAYER_ID_DIALOG_SKIP_SURE");
+        }
+    } else if (layer == IdHash(L"LAYER_ID_DIALOG_SKIP_SURE")) {
+        if (ctrl == IdHash(L"CTRL_BUT_SKIP_LEVEL_SURE")) SkipLevel();
     } else if (layer == IdHash(L"LAYER_ID_DIALOG_EXIT_GAME")) {
         if (ctrl == IdHash(L"CTRL_BUT_OK")) {
-            app->SaveUsers();
+            SaveUsers();
             g_bQuitRequested = 1;
             plat::PostQuitMessage(0);
         }
+    } else if (layer == IdHash(L"LAYER_ID_OPTIONSMM")) {
+        if (ctrl == IdHash(L"BUT_CLOSE")) CloseOptionsScreen();
     }
 }
 
-} // namespace
-
-void SetControlsEventHook(ApplicationEventHook hook) { g_ControlsEventHook = hook; }
+// The level on the board counts as passed without a result: its stars and
+// best score are cleared and the progress moves past it.
+void CApplication::SkipLevel() {
+    const int level = g_Playground.iLevelIndex;
+    if (UserProfile* profile = GetCurrentProfile()) {
+        if (LevelRecord* record = profile->GetLevelRecord(level)) {
+            record->iStars = 0;
+            record->iBestScore = 0;
+        }
+        if (level >= profile->GetProgress()) profile->SetProgress(level + 1);
+    }
+    SaveUsers();
+    g_ControlsManager.CloseAllLayers(false);
+    PostTransition(GS_MAP, 0);
+}
 
 CApplication::CApplication() {
     for (LevelSummary& s : m_LevelSummaries) s.count = 0;
@@ -114,13 +227,20 @@ void CApplication::UpdateCamera(float elapsed) {
 bool CApplication::HandleEvent(CGameEvent* event) {
     if (!event) return false;
     if (event->type == EVTTYPE_CONTROLS) {
+        const auto layer = static_cast<uint32_t>(event->GetParam(L"layerID")->GetInt());
+        const auto ctrl = static_cast<uint32_t>(event->GetParam(L"ctrlID")->GetInt());
         if (event->name == CONTROLS_CLICK) {
-            const auto layer = static_cast<uint32_t>(event->GetParam(L"layerID")->GetInt());
-            const auto ctrl = static_cast<uint32_t>(event->GetParam(L"ctrlID")->GetInt());
-            if (RunControlTable(this, ctrl)) RunLayerTable(this, layer, ctrl);
+            if (RunControlTable(ctrl)) RunLayerTable(layer, ctrl);
+        } else if (event->name == CONTROLS_SLIDER_CHANGED) {
+            OnSliderChanged(event);
+        } else if (event->name == CONTROLS_CHECK_CHANGED) {
+            OnCheckChanged(event);
+        } else if (event->name == CONTROLS_SELECTION_CHANGED) {
+            if (ctrl == IdHash(L"PICLIST_CHAPTERS")) {
+                g_Map.BeginPageChange(event->GetParam(L"msgParam")->GetInt());
+                g_ControlsManager.CloseTopLayer(false);
+            }
         }
-        // The profile and options handlers of later work.
-        if (g_ControlsEventHook) g_ControlsEventHook(this, event);
         return false;
     }
     if (event->type == EVTTYPE_GAMESTATE) {

@@ -73,11 +73,43 @@ public:
     bool LoadLevelSummary();
     // --- end profiles ---
 
+    // --- the profile dialogs and the options screen ---
+    // String 67 := the profile names in list order, one per line, at most
+    // PROFILE_NAMES_TEXT_MAX characters (the append that overflows is cut).
+    void BuildProfileNamesText();
+    // Opens the profile list with the current profile selected (the main
+    // menu's welcome text).
+    void ShowProfileList();
+
     GrowableArray<UserProfile*> m_Profiles;
     UserProfile* m_pCurrentProfile = nullptr;
     LevelSummary m_LevelSummaries[SUMMARY_LEVEL_COUNT];
     CCameraTransform m_Camera;
+
+private:
+    // The control and layer tables of a click; false from the control
+    // table stops the click before the layer table (a refused name).
+    bool RunControlTable(uint32_t ctrl);
+    void RunLayerTable(uint32_t layer, uint32_t ctrl);
+    void SkipLevel();
+
+    // Handlers of the profile dialogs.
+    bool OnNewUser();
+    void OnSwitchUser();
+    void OnDeleteUser();
+    void OnDeleteUserSure();
+    void RefreshProfileList(int selection);
+    // The options screen: shown once; its controls set from the settings on
+    // the layer found by name, or (onlyWhenOpened) only when this call opened it.
+    void OpenOptionsScreen(bool onlyWhenOpened);
+    void CloseOptionsScreen();
+    void OnSliderChanged(CGameEvent* event);
+    void OnCheckChanged(CGameEvent* event);
 };
+
+// At most this many profiles may be created from the list.
+inline constexpr int MAX_PROFILES_IN_LIST = 6;
+inline constexpr int PROFILE_NAMES_TEXT_MAX = 259;
 
 // Built on the first call, kept until the process ends.
 CApplication* GetApplication();
@@ -85,7 +117,11 @@ CApplication* GetApplication();
 // Leaves the current game state and enters state (also when it is the same).
 void SetGameState(GameState state, int arg1, int arg2);
 
-// The control events (the application's click tables) land with later work;
-// the handler passes them to this hook, which does nothing until installed.
-using ApplicationEventHook = void (*)(CApplication* app, CGameEvent* event);
-void SetControlsEventHook(ApplicationEventHook hook);
+// The options screen's fullscreen check box, when the screen is shown,
+// follows the mode (installed as the frame hook of a fullscreen toggle).
+void ShowFullscreenChecked(bool fullscreen);
+
+// The music and sound-effect switches of the menu bars: music 0 <-> 0.7,
+// effects 0 <-> 0.9; the group volume follows, settings.dat does not.
+void ToggleMusicVolume();
+void ToggleSoundVolume();

@@ -56,7 +56,9 @@ void CApplication::DeleteUser(int index) {
 }
 
 UserProfile* CApplication::FindUser(const wchar_t* name) {
-    const uint32_t hash = GetStringHash(name);
+    // Compared as it would be stored, so an over-long name finds the profile
+    // that was made from it.
+    const uint32_t hash = GetStringHash(FitProfileName(name).c_str());
     for (UserProfile* p : m_Profiles)
         if (p->name.GetHash() == hash) return p;
     return nullptr;

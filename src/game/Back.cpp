@@ -47,6 +47,8 @@ constexpr int kRaysEveryMs = 600;
 constexpr int kStrWelcome = 81;
 constexpr int kStrWelcomeFormat = 19;
 constexpr int kStrWelcomeHint = 20;
+constexpr int kWelcomeCentreX = 683;
+constexpr int kWelcomeClickHeight = 60;
 constexpr float kPi = 3.14159265358979f;
 const plat::Vector2 kMenuGlowOrigin{683.0f, 220.0f};
 
@@ -324,6 +326,17 @@ void CBack::UpdateMainMenu(float elapsed) {
     UserProfile* profile = GetApplication()->GetCurrentProfile();
     const std::wstring name = profile ? std::wstring(profile->name.c_str()) : std::wstring();
     g_StringsManager.SetStringParam(kStrWelcome, kStrWelcomeFormat, 1, name.c_str());
+
+    // A click on the welcome text opens the profile list.
+    if (g_iLeftState == 1 && profile && fade >= 1.0f && g_pFonts[FONT_M_V1]) {
+        plat::Vector2 world{};
+        camera.ScreenToWorld(&world, static_cast<float>(g_iMouseX), static_cast<float>(g_iMouseY));
+        IntPair size{};
+        g_pFonts[FONT_M_V1]->MeasureString(&size, kStrWelcome);
+        if (IsPointInRect(static_cast<int>(world.x), static_cast<int>(world.y), kWelcomeCentreX - size.x / 2, 0, size.x,
+                          kWelcomeClickHeight))
+            GetApplication()->ShowProfileList();
+    }
 
     if (fade < 1.0f) {
         const float before = fade;

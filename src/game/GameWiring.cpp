@@ -213,12 +213,32 @@ public:
     const SpriteCollection* GetUISprites() override { return g_ControlsManager.GetUISprites(); }
 };
 
+// The level's record in the current profile; users.dat is saved with it.
+class ProfileService : public IBoardProfile {
+public:
+    void MarkLevelPlayed(int levelIndex) override {
+        CApplication* app = GetApplication();
+        UserProfile* profile = app->GetCurrentProfile();
+        LevelRecord* record = profile ? profile->GetLevelRecord(levelIndex) : nullptr;
+        if (!record) return;
+        record->iFlags |= LEVELFLAG_PLAYED;
+        app->SaveUsers();
+    }
+};
+
+// The display places the booster tutorial's pointer in whole display units.
+void HudSetTutorialPointer(int x1, int y1, int x2, int y2) {
+    SetTutorialPointer(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                       static_cast<float>(y2));
+}
+
 SoundService g_SoundService;
 ParticlesService g_ParticlesService;
 StringsService g_StringsService;
 ControlsService g_ControlsService;
 ScreenService g_ScreenService;
 RenderService g_RenderService;
+ProfileService g_ProfileService;
 
 } // namespace
 
@@ -323,11 +343,15 @@ void InstallGameSubsystems() {
     InstallTutorialBoardAdapter();
     g_pfnHudInputLocked = IsTutorialInputLocked;
 
-    // The board's in-game display. Made once and never destroyed: the board is
-    // a static object whose destructor still releases its display at exit.
-    static CCustomInterfaceIGM* igm = new CCustomInterfaceIGM(&g_Playground);
-    static CBoardHudAdapter* hudAdapter = new CBoardHudAdapter(igm);
+    SetBoardProfile(&g_ProfileService);
+    h.showFullscreenChecked = ShowFullscreenChecked;
+
+    // The board's in-game display, and the booster tutorial it starts.
+    static CBoardHudAdapter* hudAdapter = new CBoardHudAdapter(&GetInGameDisplay());
     SetBoardHud(hudAdapter);
+    g_pfnHudStartTutorial = StartTutorial;
+    g_pfnHudSetTutorialPointer = HudSetTutorialPointer;
+    SetTutorialMapCamera(g_Map.GetCamera());
 
     MapServices map;
     map.progress = MapProgress;
@@ -340,4 +364,9 @@ void InstallGameSubsystems() {
     InstallEditor();
     InstallLevelWindows();
     InstallBannerSources();
+}
+
+CCustomInterfaceIGM& GetInGameDisplay() {
+    static CCustomInterfaceIGM* igm = new CCustomInterfaceIGM(&g_Playground);
+    return *igm;
 }

@@ -33,7 +33,7 @@ namespace {
 
 MapServices g_Services;
 
-inline constexpr int kTickAmbient = 15;  // the 150 ms slot
+inline constexpr int kAmbientEveryMs = 150;
 inline constexpr int kTutorialFirstMap = 118;
 inline constexpr int kTutorialSecondPage = 119;
 inline constexpr int kTutorialAllDone = 120;
@@ -297,7 +297,7 @@ void CMap::Update(float elapsed) {
     const bool consumed = hud.Update(elapsed);
 
     const int progress = Progress();
-    if (g_TickBank.Fired(kTickAmbient)) {
+    if (g_TickBank.Fired(kAmbientEveryMs)) {
         EmitAmbient();
         if (progress / MAP_LEVELS_PER_PAGE == page) {
             const SpritePoint n = Node(pageSheet, progress % MAP_LEVELS_PER_PAGE);

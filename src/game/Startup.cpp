@@ -142,9 +142,11 @@ void LoadSettings() {
 
 void SaveSettings() {
     // Written beside the old file and renamed over it: a failed write keeps
-    // the last good settings. A file that cannot be written is skipped.
+    // the last good settings. A file that cannot be written is logged and
+    // the game goes on with the settings in memory.
     const std::vector<uint8_t> bytes = BuildSettingsBytes();
-    SaveFileAtomic(SettingsPath().c_str(), bytes);
+    const std::wstring path = SettingsPath();
+    if (!SaveFileAtomic(path.c_str(), bytes)) LogError(-2, __FILE__, __LINE__, L"Could not save %s", path.c_str());
 }
 
 void ApplyStartupDisplayMode() {

@@ -7,8 +7,20 @@
 
 #include <algorithm>
 
+std::wstring FitProfileName(const wchar_t* text) {
+    std::wstring out;
+    size_t units = 0;
+    for (const wchar_t* p = text; p && *p; ++p) {
+        const size_t need = static_cast<uint32_t>(*p) > 0xFFFF ? 2 : 1;
+        if (out.size() + 1 > PROFILE_NAME_UNITS - 1 || units + need > PROFILE_NAME_UNITS - 1) break;
+        out += *p;
+        units += need;
+    }
+    return out;
+}
+
 UserProfile::UserProfile(const wchar_t* profileName) {
-    name.Set(profileName);
+    name.Set(FitProfileName(profileName).c_str());
 }
 
 int UserProfile::GetProgress() const {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 inline constexpr int LEVEL_COUNT = 160;
@@ -38,11 +39,16 @@ inline constexpr size_t LEVEL_RECORD_BYTES = 8;
 inline constexpr size_t USER_PROFILE_BYTES = 3796;
 inline constexpr size_t USERS_FILE_HEADER_BYTES = 8;
 
+// The longest start of a name that the name field of users.dat holds with
+// its terminator: at most 255 characters and 255 UTF-16 units.
+std::wstring FitProfileName(const wchar_t* text);
+
 struct UserProfile : IBoardLevelRecords {
     HashedString name;
     int32_t values[PROFILE_VALUE_COUNT] = {};
     LevelRecord levels[LEVEL_COUNT];
 
+    // The name is kept as the file will store it (FitProfileName).
     explicit UserProfile(const wchar_t* profileName = nullptr);
 
     // Recomputes the total score and stars and writes the profile texts of

@@ -130,7 +130,9 @@ void CCustomButton::Render(const float* offset, uint32_t colour) {
     const plat::Matrix own = plat::MatrixScaling(sa, sb, 1.0f) *
                              plat::MatrixTranslation(static_cast<float>(Trunc(ox + static_cast<float>(b.x + hw))),
                                                      static_cast<float>(Trunc(oy + static_cast<float>(b.y + hh))), 0.0f);
-    g_pSprite->SetTransform(own * saved);
+    // The button's own scale and placement come after the transform in use
+    // (the menu bar's growth), so the button scales about its own centre.
+    g_pSprite->SetTransform(saved * own);
 
     const float dx = static_cast<float>(-(hw + b.x));
     const float dy = static_cast<float>(-(hh + b.y));

@@ -90,10 +90,6 @@ void DrawPulsed(plat::RenderDevice* device, float x, float y, float pulse, float
     SetTransform(plat::MatrixIdentity());
 }
 
-// The slot colours: the token colours' tints, one per type.
-inline constexpr uint32_t kSlotColours[6] = {0xFFFF5050u, 0xFF50FF50u, 0xFF5080FFu,
-                                             0xFFFFFF50u, 0xFFFF50FFu, 0xFFFFA040u};
-
 } // namespace
 
 void CCustomInterfaceIGM::Init(SpriteCollection* sheet_, int levelIndex) {
@@ -233,6 +229,10 @@ void CCustomInterfaceIGM::AddCharge(int powerupType, int amount) {
     }
 }
 
+void CCustomInterfaceIGM::EmptyCharge(int slot) {
+    if (slot >= 0 && slot < IGM_SLOT_COUNT) slots[slot].charge = 0.0f;
+}
+
 void CCustomInterfaceIGM::PlayTaskEffect() {
     float x = 0.0f, y = 0.0f;
     Point(sheet, IGM_ANIM_PANEL, 0, 4, &x, &y);
@@ -346,8 +346,8 @@ void CCustomInterfaceIGM::Render(plat::RenderDevice* device) {
 
     for (int i = 0; i < IGM_SLOT_COUNT; ++i) {
         const PowerupSlot& s = slots[i];
+        // The badge art carries the token colour; the slot only greys when it takes no press.
         const uint32_t colour = (s.disabled || s.locked) ? 0xFFAAAAAAu : kWhite;
-        const uint32_t slotColour = kSlotColours[std::clamp(s.type, 0, 5)];
         plat::Matrix m = plat::MatrixTranslation(static_cast<float>(Trunc(s.x) + ox), static_cast<float>(Trunc(s.y) + oy), 0.0f);
         if (s.pulse > 0.0f) {
             float a = 1.0f, b = 1.0f;
@@ -364,7 +364,7 @@ void CCustomInterfaceIGM::Render(plat::RenderDevice* device) {
                     SetBlendAdditive(device);
                     const float a = std::sin(time * 4.0f) * 0.2f + 0.4f;
                     sheet->DrawFrame(0.0f, 0.0f, s.anim, s.step,
-                                     (AlphaWhite(a) & 0xFF000000u) | (slotColour & 0x00FFFFFFu));
+                                     (AlphaWhite(a) & 0xFF000000u) | (colour & 0x00FFFFFFu));
                     SetBlendNormal(device);
                 }
             } else {
@@ -373,7 +373,7 @@ void CCustomInterfaceIGM::Render(plat::RenderDevice* device) {
             }
             float bx = 0.0f, by = 0.0f;
             if (Point(sheet, s.anim, s.step, 0, &bx, &by))
-                sheet->DrawFrame(bx, by, IGM_ANIM_TYPE_BADGES, s.type, slotColour);
+                sheet->DrawFrame(bx, by, IGM_ANIM_TYPE_BADGES, s.type, colour);
         } else {
             sheet->DrawFrame(0.0f, 0.0f, IGM_ANIM_SLOT_LOCK, 0, kWhite);
         }

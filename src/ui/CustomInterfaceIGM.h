@@ -53,6 +53,9 @@ public:
     void AddCharge(int powerupType, int amount);
     void Lock(bool locked);
     void PlayTaskEffect();
+    // The charge of slot i := 0 (its shown charge eases down); other slots
+    // and indices outside 0..2 change nothing.
+    void EmptyCharge(int slot);
 
     float shownScore = 0.0f;
     float startDelay = 0.0f;
@@ -75,6 +78,7 @@ public:
     void Lock(bool locked) override { hud->Lock(locked); }
     void AddCharge(int powerupType, int amount) override { hud->AddCharge(powerupType, amount); }
     void PlayTaskEffect() override { hud->PlayTaskEffect(); }
+    void EmptyCharge(int slot) override { hud->EmptyCharge(slot); }
     float DisplayToScreenWidth(float width) override;
 
     CCustomInterfaceIGM* hud;

@@ -42,6 +42,13 @@ public:
     BoardPos swapA, swapB;
 };
 
+// The display's slots whose charge the board emptied.
+class ChargeRecorder : public IBoardHud {
+public:
+    void EmptyCharge(int slot) override { emptied.push_back(slot); }
+    std::vector<int> emptied;
+};
+
 class FrequencyRecorder : public boardtest::SoundRecorder {
 public:
     void SetFrequency(int index, float factor) override {
@@ -339,6 +346,36 @@ TEST_F(TurnTest, BoostersTakeAPressOnAllowedTokensAndCountAMove) {
     EXPECT_EQ(board->iMovesUsed, 1);
     EXPECT_EQ(sound.Count(SND_BOOSTER_USED), 1);
     ASSERT_TRUE(RunToInput());
+}
+
+TEST_F(TurnTest, AUsedBoosterEmptiesTheChargeOfItsSlotOnly) {
+    const struct Case {
+        const char* name;
+        int slot;
+        bool press;  // the single and area boosters wait for a target
+    } cases[] = {{"single", 0, true}, {"area", 1, true}, {"shuffle", 2, false}};
+    ChargeRecorder hud;
+    SetBoardHud(&hud);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hud.emptied.clear();
+        board->iBoardState = BOARD_BOOSTER;
+        board->iSubState = 0;
+        board->iBoosterSlot = c.slot;
+        if (c.press) {
+            AimCell({5, 5});
+            Frame(0);
+            EXPECT_TRUE(hud.emptied.empty()) << "waiting for the target keeps the charge";
+            Press({5, 5});
+        } else {
+            Frame(0);
+        }
+        EXPECT_EQ(hud.emptied, std::vector<int>{c.slot});
+        ASSERT_TRUE(RunToInput());
+        for (int y = 1; y <= 9; ++y)
+            for (int x = 1; x <= 9; ++x) boardtest::Put(*board, x, y, (x + 2 * y) % 4);
+    }
+    SetBoardHud(nullptr);
 }
 
 TEST_F(TurnTest, IntroClearsPlaceholdersWritesTheGoalAndStartsTheLevelTutorial) {

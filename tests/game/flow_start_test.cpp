@@ -11,7 +11,10 @@
 #include "platform/RenderDevice.h"
 #include "support/TempFolder.h"
 #include "ui/ControlsManager.h"
+#include "ui/Control.h"
 #include "ui/Layer.h"
+#include "media/StringsManager.h"
+#include "game/UserProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +114,49 @@ TEST_F(FlowStartTest, LevelBackgroundFollowsTheChapterAndZoomsOut) {
         EXPECT_FLOAT_EQ(g_Back.GetFade(), 0.5f);
         g_Back.Update(0.5f);
         EXPECT_FLOAT_EQ(g_Back.GetFade(), 0.0f);
+    }
+}
+
+// A press on the welcome text opens the profile list, once the menu has
+// faded in and only while a profile exists.
+TEST_F(FlowStartTest, WelcomeTextOpensTheProfileListWithTheCurrentProfileChosen) {
+    CApplication* app = GetApplication();
+    SetGameState(GS_SPLASHES, 0, 0);
+    ASSERT_TRUE(RunUntilState(GS_MAINMENU));
+    const struct Case {
+        const char* name;
+        int profiles;     // the last one is current
+        bool fadedIn;
+        float worldY;     // where the press lands, below the top of the screen
+        bool opens;
+    } cases[] = {
+        {"no profile: nothing", 0, true, 20.0f, false},
+        {"before the fade-in ends: nothing", 2, false, 20.0f, false},
+        {"on the text", 2, true, 20.0f, true},
+        {"below the text's band", 2, true, 70.0f, false},
+        {"six profiles: create is disabled", 6, true, 50.0f, true},
+    };
+    const wchar_t* names[] = {L"Ann", L"Ben", L"Cid", L"Dot", L"Eve", L"Fay"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (app->GetUserCount() > 0) app->DeleteUser(0);
+        for (int i = 0; i < c.profiles; ++i) app->CreateUser(names[i]);
+        g_ControlsManager.CloseAllLayers(true);
+        g_ControlsManager.Update(0.0f);
+        g_Back.fade = c.fadedIn ? 1.0f : 0.7f;
+        plat::Vector2 screen{};
+        g_Back.camera.WorldToScreen(&screen, 683.0f, c.worldY);
+        OnMouse(true, false, false, false, false, 0, static_cast<int>(screen.x), static_cast<int>(screen.y));
+        Frame();
+        OnMouse(false, false, false, false, false, 0, static_cast<int>(screen.x), static_cast<int>(screen.y));
+        Frame();
+        CLayer* list = g_ControlsManager.FindLayer("LAYER_ID_USERNAME_LIST");
+        EXPECT_EQ(list != nullptr, c.opens);
+        if (!list) continue;
+        EXPECT_EQ(list->FindControl("CTRL_USERNAME_LIST")->GetIntProp(L"selIdx", -1), c.profiles - 1);
+        EXPECT_EQ(list->FindControl("CTRL_USERNAME_LIST")->GetIntProp(L"selIdxMax", -1), c.profiles - 1);
+        EXPECT_EQ(list->FindControl("BUT_CREATE_USER")->disabled, c.profiles >= 6);
+        EXPECT_EQ(std::wstring(g_StringsManager.GetText(67)).substr(0, 7), L"Ann\nBen");
     }
 }
 

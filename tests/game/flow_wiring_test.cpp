@@ -1,5 +1,13 @@
 #include "game/GameWiring.h"
 
+#include "game/Application.h"
+#include "game/Map.h"
+#include "game/Tutorial.h"
+#include "game/UserProfile.h"
+#include "support/TempFolder.h"
+#include "ui/CustomInterface.h"
+#include "ui/CustomInterfaceIGM.h"
+
 #include "board/BoardServices.h"
 #include "board/Playground.h"
 #include "core/AppFolders.h"
@@ -12,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <filesystem>
 
 namespace {
 
@@ -130,6 +139,41 @@ TEST_F(WiringTest, TheBoardAsksTheControlsManagerWhetherALayerBlocks) {
     g_ControlsManager.Update(0.0f);
     EXPECT_EQ(BoardControls().IsBlocking(), g_ControlsManager.IsBlocking());
     EXPECT_FALSE(BoardControls().IsBlocking());
+}
+
+// The seams of the board, the displays and the tutorial player that only
+// the game itself fills reach the real objects after start-up.
+TEST_F(WiringTest, ProfileTutorialAndOptionsSeamsReachTheGame) {
+    TempFolder folder;
+    CApplication* app = GetApplication();
+    while (app->GetUserCount() > 0) app->DeleteUser(0);
+    app->CreateUser(L"Ann");
+    UserProfile* profile = app->GetCurrentProfile();
+
+    // A level that loads is marked played and users.dat is written.
+    BoardProfile().MarkLevelPlayed(3);
+    EXPECT_EQ(profile->GetLevelRecord(3)->iFlags & LEVELFLAG_PLAYED, LEVELFLAG_PLAYED);
+    EXPECT_TRUE(std::filesystem::exists(folder.File("users.dat")));
+    BoardProfile().MarkLevelPlayed(500);  // no such level: nothing, no crash
+
+    // The booster tutorial of the in-game display starts in the real player.
+    StopTutorial(true);
+    ASSERT_NE(g_pfnHudStartTutorial, nullptr);
+    ASSERT_NE(g_pfnHudSetTutorialPointer, nullptr);
+    EXPECT_TRUE(g_pfnHudStartTutorial(IGM_TUTORIAL_SLOT_CHARGED, false));
+    EXPECT_EQ(g_iTutorialId, IGM_TUTORIAL_SLOT_CHARGED);
+    g_pfnHudSetTutorialPointer(39, 330, 39, 300);
+    EXPECT_FLOAT_EQ(g_fTutorialPointerY1, 330.0f);
+    EXPECT_FALSE(g_pfnHudStartTutorial(IGM_TUTORIAL_SLOT_CHARGED, false)) << "one runs already";
+    StopTutorial(true);
+
+    // The map's tutorial speaks in the map's camera.
+    ASSERT_TRUE(StartTutorial(118, true));
+    for (int i = 0; i < 3; ++i) UpdateTutorial(0.016f);
+    EXPECT_EQ(g_pTutorialCamera, g_Map.GetCamera());
+    StopTutorial(true);
+
+    EXPECT_EQ(GetGameFrameHooks().showFullscreenChecked, &ShowFullscreenChecked);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "game/GameFrame.h"
 #include "game/Map.h"
+#include "core/TickBank.h"
+#include "media/ParticlesManager.h"
 #include "media/SoundIndices.h"
 #include "ui/Control.h"
 #include "ui/FrameState.h"
@@ -199,6 +201,29 @@ TEST_F(MapTest, CoverStartsThirtyUnitsPastTheNextChapter) {
         }
         EXPECT_EQ(edgePieces, 3) << "one left-edge piece per band";
     }
+}
+
+// The ambient emitters run once per 150 ms of game time, not every frame.
+TEST_F(MapTest, AmbientParticlesAreEmittedEveryHundredAndFiftyMilliseconds) {
+    ASSERT_EQ(g_ParticlesManager.Init(L"Data/particles.bsx", 5000), S_OK);
+    g_ParticlesManager.Reset();
+    const auto live = [] {
+        int n = 0;
+        for (int layer = 0; layer < 10; ++layer) n += g_ParticlesManager.GetLayerCount(layer);
+        return n;
+    };
+    const float dt = 0.025f;
+    int rounds = 0;
+    int before = live();
+    for (int frame = 0; frame < 60; ++frame) {  // 1.5 s
+        g_TickBank.Update(dt);
+        Frame(0, dt);
+        const int now = live();
+        if (now > before) ++rounds;
+        before = now;
+    }
+    EXPECT_GE(rounds, 9);
+    EXPECT_LE(rounds, 10);
 }
 
 } // namespace

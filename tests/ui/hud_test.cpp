@@ -305,6 +305,15 @@ TEST_F(HudTest, AdapterForwardsTheBoardsCalls) {
     EXPECT_FLOAT_EQ(hud->slots[2].charge, 1.0f);
     seam.Lock(true);
     EXPECT_EQ(hud->slots[2].disabled, 1);
+    // A used booster empties its slot; the shown charge eases down after it.
+    hud->slots[2].shownCharge = 1.0f;
+    hud->slots[0].charge = 0.5f;
+    seam.EmptyCharge(2);
+    seam.EmptyCharge(3);
+    seam.EmptyCharge(-1);
+    EXPECT_FLOAT_EQ(hud->slots[2].charge, 0.0f);
+    EXPECT_FLOAT_EQ(hud->slots[2].shownCharge, 1.0f);
+    EXPECT_FLOAT_EQ(hud->slots[0].charge, 0.5f);
     seam.Release();
     EXPECT_EQ(hud->menuBar, nullptr);
 }
