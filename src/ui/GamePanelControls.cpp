@@ -22,7 +22,6 @@ namespace {
 GamePanelSources g_Sources;
 
 inline constexpr int kTaskSpacing = 120;
-inline constexpr char kTargetFont[] = "FONTID_M_V2";
 
 uint32_t LayerColour(const CControl* c) {
     const float alpha = ClampF(c->layer ? c->layer->alpha : 1.0f, 0.0f, 1.0f);
@@ -77,7 +76,7 @@ void RenderTasksList(CControl* c) {
     IntRect r;
     c->GetRect(&r);
     const uint32_t colour = LayerColour(c);
-    const CTexturedFont* font = CControl::s_pFonts ? CControl::s_pFonts->GetFont(kTargetFont) : nullptr;
+    const CTexturedFont* font = CControl::s_pFonts ? CControl::s_pFonts->GetFont(UI_FONT_TASK_TARGET) : nullptr;
     const int half = (kTaskSpacing * n - kTaskSpacing) / 2;
     for (int i = 0; i < n; ++i) {
         const int x = r.x + r.w / 2 - half + kTaskSpacing * i;

@@ -38,6 +38,11 @@ inline constexpr int UI_ANIM_SCROLL_TRACK = 34;
 inline constexpr int UI_ANIM_SCROLL_KNOB = 35;
 inline constexpr int UI_ANIM_TASK_ICONS = 36;        // one frame per task kind
 
+// Fonts the game panel kinds write with, by their IDs.
+inline constexpr char UI_FONT_CHAPTER_TITLE[] = "FONTID_M_V2";
+inline constexpr char UI_FONT_CHAPTER_SUBTITLE[] = "FONTID_S_V1";
+inline constexpr char UI_FONT_TASK_TARGET[] = "FONTID_M_V2";
+
 // Strings the game panel kinds write and read.
 inline constexpr int UI_STRING_LEVEL_SCORE_SHOWN = 67;  // the level score as the window counts it
 inline constexpr int UI_STRING_TOTAL_SCORE_SHOWN = 68;  // the total score beside it

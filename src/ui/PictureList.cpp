@@ -27,8 +27,6 @@ inline constexpr float kScrollEase = 4.0f;
 inline constexpr float kButtonFall = 2.0f;
 inline constexpr uint32_t kTitleRgb = 0xB2395Bu;
 inline constexpr uint32_t kGreyRgb = 0xB2B2B2u;
-inline constexpr char kTitleFont[] = "FONTID_M_V2";
-inline constexpr char kSubtitleFont[] = "FONTID_S_V1";
 
 const SpriteCollection* Sprites() { return CControl::s_pUISprites; }
 
@@ -173,8 +171,8 @@ void RenderPictureList(CControl* c) {
 
     DrawSlicedBox(ui, UI_ANIM_PICLIST_BOX, drawn, colour);
 
-    const CTexturedFont* title = CControl::s_pFonts ? CControl::s_pFonts->GetFont(kTitleFont) : nullptr;
-    const CTexturedFont* subtitle = CControl::s_pFonts ? CControl::s_pFonts->GetFont(kSubtitleFont) : nullptr;
+    const CTexturedFont* title = CControl::s_pFonts ? CControl::s_pFonts->GetFont(UI_FONT_CHAPTER_TITLE) : nullptr;
+    const CTexturedFont* subtitle = CControl::s_pFonts ? CControl::s_pFonts->GetFont(UI_FONT_CHAPTER_SUBTITLE) : nullptr;
     const int cy = r.y + r.h / 2;
     const float fcy = static_cast<float>(cy);
     const int pictures = FrameCount(UI_ANIM_CHAPTER_PICTURES);
