@@ -17,10 +17,6 @@
 #include <algorithm>
 #include <cmath>
 
-// The mouse position of the frame callbacks (back-buffer units).
-extern int g_iMouseX;
-extern int g_iMouseY;
-
 namespace {
 
 // Animations of levels/tiles.bsx the board draws (the sheet's order is a contract).

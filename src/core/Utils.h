@@ -25,8 +25,8 @@ bool IsPointInRect(const IntPair* point, const IntRect* rect);
 bool IsPointInRectF(float x, float y, float rx, float ry, float rw, float rh);
 bool IsPointInRectF(float x, float y, const FloatRect* rect);
 
-// The last mouse position, owned by the frame callbacks (framework); only
-// code that uses IsMouseInRect needs them linked.
+// The last mouse position, written by the frame callbacks (defined in
+// MousePosition.cpp, alone, so a test may define its own).
 extern int g_iMouseX;
 extern int g_iMouseY;
 inline bool IsMouseInRect(int rx, int ry, int rw, int rh) { return IsPointInRect(g_iMouseX, g_iMouseY, rx, ry, rw, rh); }

@@ -24,31 +24,21 @@
 
 #include <cmath>
 
-int g_iMouseX = 0;
-int g_iMouseY = 0;
 int32_t g_iPrevMouseX = 0;
 int32_t g_iPrevMouseY = 0;
-float g_fMouseDeltaX = 0.0f;
-float g_fMouseDeltaY = 0.0f;
 uint8_t g_bLeftDown = 0;
 uint8_t g_bRightDown = 0;
-int32_t g_iLeftState = 0;
-int32_t g_iRightState = 0;
 bool g_bLeftReleaseOwed = false;
 bool g_bRightReleaseOwed = false;
 uint8_t g_bMouseOutside = 0;
 uint8_t g_bQuitRequested = 0;
 
-FloatRect g_rcLayout = {0.0f, 0.0f, 1024.0f, 768.0f};
-plat::Vector2 g_vScreenCenter = {512.0f, 384.0f};
-plat::SpriteBatch* g_pSprite = nullptr;
 plat::Matrix g_mIdentity = plat::MatrixIdentity();
 plat::Matrix g_mProjection = plat::MatrixIdentity();
 
 int32_t g_iLoadingStage = 0;
 float g_fLoadingProgress = 0.0f;
 
-uint8_t g_bTransitionActive = 0;
 GameStateTransitionRecord GameStateTransition;
 
 namespace {
@@ -209,16 +199,6 @@ HRESULT CallDeviceObjects(plat::RenderDevice* device, bool reset) {
 
 GameFrameHooks& GetGameFrameHooks() { return g_Hooks; }
 void ResetGameFrameHooks() { g_Hooks = MakeDefaultHooks(); }
-
-void SetBlendAdditive(plat::RenderDevice* device) {
-    if (g_pSprite) g_pSprite->Flush();
-    if (device) device->SetBlendMode(plat::BlendMode::Additive);
-}
-
-void SetBlendNormal(plat::RenderDevice* device) {
-    if (g_pSprite) g_pSprite->Flush();
-    if (device) device->SetBlendMode(plat::BlendMode::Normal);
-}
 
 void UpdateLayout(bool fullscreen) {
     g_bWideDesktop = IsWideDesktop(false) ? 1 : 0;

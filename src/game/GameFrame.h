@@ -8,7 +8,9 @@
 #include "core/HResult.h"
 #include "core/Utils.h"
 #include "framework/Framework.h"
+#include "media/SpriteDraw.h"
 #include "platform/Math2D.h"
+#include "ui/FrameState.h"
 
 #include <cstdint>
 
@@ -20,20 +22,18 @@ class SpriteBatch;
 class SpriteCollection;
 enum GameState : int32_t;
 
-// Mouse (client coordinates in device units) and its edge states:
-// 0 up, 1 pressed this frame, 2 held, 3 released this frame.
-extern int g_iMouseX, g_iMouseY;
+// Mouse (client coordinates in device units, g_iMouseX and g_iMouseY) and
+// its edge states (g_iLeftState, g_iRightState): 0 up, 1 pressed this frame,
+// 2 held, 3 released this frame. The movement since the previous frame, the
+// layout rectangle, the screen centre and the transition flag are in
+// ui/FrameState.h, the sprite batch and the blend switches in
+// media/SpriteDraw.h.
 extern int32_t g_iPrevMouseX, g_iPrevMouseY;
-extern float g_fMouseDeltaX, g_fMouseDeltaY;
 extern uint8_t g_bLeftDown, g_bRightDown;
-extern int32_t g_iLeftState, g_iRightState;
 extern bool g_bLeftReleaseOwed, g_bRightReleaseOwed;  // see StepMouseButton
 extern uint8_t g_bMouseOutside;
 extern uint8_t g_bQuitRequested;
 
-extern FloatRect g_rcLayout;
-extern plat::Vector2 g_vScreenCenter;
-extern plat::SpriteBatch* g_pSprite;
 extern plat::Matrix g_mIdentity;
 extern plat::Matrix g_mProjection;
 
@@ -41,7 +41,6 @@ extern plat::Matrix g_mProjection;
 extern int32_t g_iLoadingStage;
 extern float g_fLoadingProgress;  // 0..5
 
-extern uint8_t g_bTransitionActive;
 struct GameStateTransitionRecord {
     int32_t target = 0;
     int32_t arg1 = 0;
@@ -168,8 +167,6 @@ long OnWindowMessage(const plat::WindowMessage& message, bool* noFurtherProcessi
 void OnFullscreenToggled(bool fullscreen);
 
 // Helpers.
-void SetBlendAdditive(plat::RenderDevice* device);
-void SetBlendNormal(plat::RenderDevice* device);
 void UpdateLayout(bool fullscreen);
 void UpdateMouseButtons();
 // One button's edge step. held: the button is down now; pressed: a press

@@ -31,8 +31,6 @@ const plat::Cursor* g_hCustomCursor = nullptr;
 const plat::Cursor* g_hArrowCursor = nullptr;
 const plat::Cursor* g_hPrevCursor = nullptr;
 
-float g_fSoundVolume = DEFAULT_SOUND_VOLUME;
-float g_fMusicVolume = DEFAULT_MUSIC_VOLUME;
 uint8_t g_bCustomCursorSetting = 0;
 uint8_t g_bCustomCursor = 0;
 uint8_t g_bCursorSettingApplied = 0;

@@ -5,6 +5,7 @@
 // message loop.
 
 #include "core/HResult.h"
+#include "ui/Volumes.h"
 
 #include <cstdint>
 #include <span>
@@ -18,15 +19,11 @@ extern const plat::Cursor* g_hCustomCursor;  // null when custom.cur is missing
 extern const plat::Cursor* g_hArrowCursor;
 extern const plat::Cursor* g_hPrevCursor;
 
-extern float g_fSoundVolume;            // 0..1, starts at 0.9
-extern float g_fMusicVolume;            // 0..1, starts at 0.7
 extern uint8_t g_bCustomCursorSetting;  // as read from settings.dat
 extern uint8_t g_bCustomCursor;         // in use; 0 until loading applies the setting
 extern uint8_t g_bCursorSettingApplied; // loading has applied the setting
 extern uint8_t g_bFullscreen;
 
-inline constexpr float DEFAULT_SOUND_VOLUME = 0.9f;
-inline constexpr float DEFAULT_MUSIC_VOLUME = 0.7f;
 inline constexpr size_t SETTINGS_FILE_BYTES = 10;
 inline constexpr const wchar_t* APP_VERSION = L"1.1.05";
 inline constexpr const wchar_t* WINDOW_CLASS_NAME = L"ZobboNightsWindowClass";

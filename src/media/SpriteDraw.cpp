@@ -8,17 +8,14 @@
 
 #include <cmath>
 
-// The frame callbacks own the batch and the blending switches; these weak
-// definitions stand in until they are linked, so the drawing family and its
-// tests link on their own. A strong definition elsewhere replaces them.
-__attribute__((weak)) plat::SpriteBatch* g_pSprite = nullptr;
+plat::SpriteBatch* g_pSprite = nullptr;
 
-__attribute__((weak)) void SetBlendAdditive(plat::RenderDevice* device) {
+void SetBlendAdditive(plat::RenderDevice* device) {
     if (g_pSprite) g_pSprite->Flush();
     if (device) device->SetBlendMode(plat::BlendMode::Additive);
 }
 
-__attribute__((weak)) void SetBlendNormal(plat::RenderDevice* device) {
+void SetBlendNormal(plat::RenderDevice* device) {
     if (g_pSprite) g_pSprite->Flush();
     if (device) device->SetBlendMode(plat::BlendMode::Normal);
 }

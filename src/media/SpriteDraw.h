@@ -15,7 +15,7 @@ class RenderDevice;
 // loss by the frame callbacks. While it is null the drawing calls draw nothing.
 extern plat::SpriteBatch* g_pSprite;
 
-// Blending switches of the frame callbacks: each flushes g_pSprite first.
+// The blending switches: each flushes g_pSprite first.
 // Additive: source alpha onto one; normal: source alpha, inverse source alpha.
 void SetBlendAdditive(plat::RenderDevice* device);
 void SetBlendNormal(plat::RenderDevice* device);

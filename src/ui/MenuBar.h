@@ -5,6 +5,7 @@
 
 #include "core/GrowableArray.h"
 #include "ui/CustomButton.h"
+#include "ui/Volumes.h"
 
 #include <cstdint>
 
@@ -15,11 +16,6 @@ inline constexpr int MENUBAR_ANIM_SOUNDS = 24;
 inline constexpr int MENUBAR_ANIM_MUSIC = 25;
 inline constexpr int MENUBAR_ANIM_OPTIONS = 26;
 inline constexpr int MENUBAR_ANIM_EXIT = 27;
-
-// The effects and music volumes that pick the sounds and music buttons' art;
-// they live with the start-up settings, above this layer, and are read here.
-extern float g_fSoundVolume;
-extern float g_fMusicVolume;
 
 class CMenuBar {
 public:
