@@ -1,8 +1,10 @@
 # Fails when a subsystem reaches up: a layer's library that links a higher
-# layer's library, or a source of a layer that includes a higher layer's
-# header. Run with cmake -P:
+# layer's library, a source of a layer that includes a higher layer's header,
+# or a layer's library that needs a symbol only a higher layer's library
+# defines (an extern that the layer above fills in). Run with cmake -P:
 #   -DSOURCE_DIR=<tree holding src/<layer>/>
-#   -DLAYER_FILE=<file that sets LAYERS, lowest first, and LAYER_DEPS_<layer>>
+#   -DLAYER_FILE=<file that sets LAYERS, lowest first, LAYER_DEPS_<layer>, and
+#                 for the symbol check NM, CXXFILT and LAYER_LIB_<layer>>
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR OR NOT LAYER_FILE)
@@ -49,6 +51,69 @@ foreach(layer ${LAYERS})
     endforeach()
   endforeach()
 endforeach()
+
+# The symbols of one library: defined (any kind) and needed from elsewhere.
+function(read_symbols lib)
+  execute_process(COMMAND ${NM} -g -P ${lib} OUTPUT_VARIABLE out RESULT_VARIABLE rc ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} cannot read ${lib}")
+  endif()
+  string(REGEX MATCHALL "[^\n]+" lines "${out}")
+  set(defined "")
+  set(undefined "")
+  foreach(line ${lines})
+    if(line MATCHES "^([^ ]+) ([A-Za-z])( |$)")
+      if(CMAKE_MATCH_2 STREQUAL "U" OR CMAKE_MATCH_2 STREQUAL "w" OR CMAKE_MATCH_2 STREQUAL "v")
+        list(APPEND undefined ${CMAKE_MATCH_1})
+      else()
+        list(APPEND defined ${CMAKE_MATCH_1})
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES defined)
+  list(REMOVE_DUPLICATES undefined)
+  if(defined)
+    list(REMOVE_ITEM undefined ${defined})
+  endif()
+  set(defined "${defined}" PARENT_SCOPE)
+  set(needed "${undefined}" PARENT_SCOPE)
+endfunction()
+
+if(NM)
+  foreach(layer ${LAYERS})
+    if(NOT LAYER_LIB_${layer})
+      continue()
+    endif()
+    if(NOT EXISTS ${LAYER_LIB_${layer}})
+      report("${layer}: ${LAYER_LIB_${layer}} is not built, so its symbols cannot be checked")
+      continue()
+    endif()
+    read_symbols(${LAYER_LIB_${layer}})
+    set(needed_${layer} "${needed}")
+    set(defined_${layer} "${defined}")
+  endforeach()
+  foreach(layer ${LAYERS})
+    foreach(other ${LAYERS})
+      if(NOT rank_${other} GREATER rank_${layer} OR NOT needed_${layer} OR NOT defined_${other})
+        continue()
+      endif()
+      # needed here AND defined above: what is needed, less what is not defined above.
+      set(missing_above "${needed_${layer}}")
+      list(REMOVE_ITEM missing_above ${defined_${other}})
+      set(from_above "${needed_${layer}}")
+      if(missing_above)
+        list(REMOVE_ITEM from_above ${missing_above})
+      endif()
+      foreach(symbol ${from_above})
+        set(name ${symbol})
+        if(CXXFILT)
+          execute_process(COMMAND ${CXXFILT} ${symbol} OUTPUT_VARIABLE name OUTPUT_STRIP_TRAILING_WHITESPACE)
+        endif()
+        report("${layer} needs ${name}, defined in the higher layer ${other}")
+      endforeach()
+    endforeach()
+  endforeach()
+endif()
 
 if(faults GREATER 0)
   message(FATAL_ERROR "${faults} layer faults (the order, lowest first: ${LAYERS})")

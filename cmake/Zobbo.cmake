@@ -59,8 +59,9 @@ endfunction()
 # (ZOBBO_LAYERS, lowest first), and layer_order_finds_faults, which runs the
 # same check over a small tree that breaks both rules.
 function(zobbo_layer_check)
+  find_program(ZOBBO_CXXFILT c++filt)
   set(layer_file ${CMAKE_BINARY_DIR}/layers.cmake)
-  set(content "set(LAYERS ${ZOBBO_LAYERS})\n")
+  set(content "set(LAYERS ${ZOBBO_LAYERS})\nset(NM \"${CMAKE_NM}\")\nset(CXXFILT \"${ZOBBO_CXXFILT}\")\n")
   foreach(sub ${ZOBBO_LAYERS})
     if(TARGET zobbo_${sub})
       get_target_property(deps zobbo_${sub} LINK_LIBRARIES)
@@ -68,16 +69,26 @@ function(zobbo_layer_check)
         set(deps "")
       endif()
       string(APPEND content "set(LAYER_DEPS_${sub} \"${deps}\")\n")
+      string(APPEND content "set(LAYER_LIB_${sub} \"$<TARGET_FILE:zobbo_${sub}>\")\n")
     endif()
   endforeach()
-  file(WRITE ${layer_file} "${content}")
+  file(GENERATE OUTPUT ${layer_file} CONTENT "${content}")
   add_test(NAME layer_order
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DLAYER_FILE=${layer_file}
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
   set(fixture ${CMAKE_SOURCE_DIR}/tests/layers)
+  set(fixture_file ${CMAKE_BINARY_DIR}/layers_fixture.cmake)
+  set(content "include(${fixture}/layers.cmake)\nset(NM \"${CMAKE_NM}\")\nset(CXXFILT \"${ZOBBO_CXXFILT}\")\n")
+  foreach(sub low mid high)
+    file(GLOB srcs ${fixture}/src/${sub}/*.cpp)
+    add_library(layers_fixture_${sub} STATIC ${srcs})
+    target_include_directories(layers_fixture_${sub} PRIVATE ${fixture}/src)
+    string(APPEND content "set(LAYER_LIB_${sub} \"$<TARGET_FILE:layers_fixture_${sub}>\")\n")
+  endforeach()
+  file(GENERATE OUTPUT ${fixture_file} CONTENT "${content}")
   add_test(NAME layer_order_finds_faults
-    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${fixture} -DLAYER_FILE=${fixture}/layers.cmake
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${fixture} -DLAYER_FILE=${fixture_file}
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
   set_tests_properties(layer_order_finds_faults PROPERTIES PASS_REGULAR_EXPRESSION
-    "low links zobbo_high: high is not below low.*src/low/Low.cpp: low includes high/High.h, from the higher layer high.*2 layer faults")
+    "low links zobbo_high: high is not below low.*src/low/Low.cpp: low includes high/High.h, from the higher layer high.*low needs High\\(\\), defined in the higher layer high.*3 layer faults")
 endfunction()
