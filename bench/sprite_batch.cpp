@@ -1,11 +1,15 @@
-// Sprites per second of our sprite batch and of raw SDL_RenderGeometry, both
-// on SDL's software renderer drawing into a 1024 by 768 surface. Each frame
-// draws N 32 by 32 alpha-blended sprites from one texture, half of them
-// tinted, in a grid over the surface. Compare the items-per-second columns:
-//   SpriteBatch            the game's path (queue, flush, device transforms)
-//   RawGeometryPerSprite   one SDL_RenderGeometry call per sprite (what the
-//                          platform sends for each axis-aligned quad)
-//   RawGeometryOneCall     every sprite in one SDL_RenderGeometry call
+// Sprites per second of our sprite batch and of SDL's own fastest ways to
+// draw the same scene, all on SDL's software renderer drawing into a 1024 by
+// 768 surface. Each frame draws N 32 by 32 alpha-blended sprites from one
+// texture, half of them tinted, in a grid over the surface.
+//   SpriteBatch        the game's path (queue, flush, device transforms)
+//   RawRenderCopy      SDL_RenderCopyF per sprite, the tint set as the
+//                      texture's colour and alpha modulation
+//   RawGeometryRects   every sprite in one SDL_RenderGeometry call, each quad
+//                      indexed the way SDL's software renderer takes for a
+//                      rectangle (two triangles sharing the first corner)
+// After the runs it prints, for each N, the sprite batch's rate divided by
+// the faster of the two references: 1.0 means as fast as SDL itself.
 
 #include "platform/Math2D.h"
 #include "platform/RenderDevice.h"
@@ -15,7 +19,11 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -99,38 +107,38 @@ void AppendQuad(std::vector<SDL_Vertex>& v, std::vector<int>& idx, const Placeme
     const int base = static_cast<int>(v.size());
     const SDL_Color c = ToColor(p.colour);
     const float s = static_cast<float>(kSprite);
+    // Round the quad: top-left, top-right, bottom-right, bottom-left.
     v.push_back({{p.x, p.y}, c, {0, 0}});
     v.push_back({{p.x + s, p.y}, c, {1, 0}});
-    v.push_back({{p.x, p.y + s}, c, {0, 1}});
     v.push_back({{p.x + s, p.y + s}, c, {1, 1}});
-    const int q[6] = {0, 1, 2, 1, 3, 2};
+    v.push_back({{p.x, p.y + s}, c, {0, 1}});
+    const int q[6] = {0, 1, 2, 0, 2, 3};
     for (int i : q) idx.push_back(base + i);
 }
 
-void BM_RawGeometryPerSprite(benchmark::State& state) {
+void BM_RawRenderCopy(benchmark::State& state) {
     RawRenderer raw;
     if (!raw.texture) {
         state.SkipWithError("no software renderer");
         return;
     }
     const auto sprites = Layout(static_cast<int>(state.range(0)));
-    std::vector<SDL_Vertex> v;
-    std::vector<int> idx;
     for (auto _ : state) {
         SDL_SetRenderDrawColor(raw.renderer, 0, 0, 0, 255);
         SDL_RenderClear(raw.renderer);
         for (const Placement& p : sprites) {
-            v.clear();
-            idx.clear();
-            AppendQuad(v, idx, p);
-            SDL_RenderGeometry(raw.renderer, raw.texture, v.data(), 4, idx.data(), 6);
+            const SDL_Color c = ToColor(p.colour);
+            SDL_SetTextureColorMod(raw.texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(raw.texture, c.a);
+            const SDL_FRect dst{p.x, p.y, static_cast<float>(kSprite), static_cast<float>(kSprite)};
+            SDL_RenderCopyF(raw.renderer, raw.texture, nullptr, &dst);
         }
         SDL_RenderFlush(raw.renderer);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_RawGeometryOneCall(benchmark::State& state) {
+void BM_RawGeometryRects(benchmark::State& state) {
     RawRenderer raw;
     if (!raw.texture) {
         state.SkipWithError("no software renderer");
@@ -152,9 +160,55 @@ void BM_RawGeometryOneCall(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Prints the usual table, keeps each run's sprites per second, and at the end
+// the ratio of the sprite batch to the faster SDL reference for each N.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+            const auto it = r.counters.find("items_per_second");
+            if (it == r.counters.end()) continue;
+            const std::string name = r.benchmark_name();
+            const size_t slash = name.find('/');
+            if (slash == std::string::npos) continue;
+            rates_[name.substr(slash + 1)][name.substr(0, slash)] = it->second.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const auto& [n, byName] : rates_) {
+            const auto batch = byName.find("BM_SpriteBatch");
+            double best = 0.0;
+            std::string bestName;
+            for (const char* ref : {"BM_RawRenderCopy", "BM_RawGeometryRects"}) {
+                const auto it = byName.find(ref);
+                if (it != byName.end() && it->second > best) {
+                    best = it->second;
+                    bestName = ref + 3;
+                }
+            }
+            if (batch == byName.end() || best <= 0.0) continue;
+            std::printf("sprites=%s SpriteBatch / %s = %.2f\n", n.c_str(), bestName.c_str(), batch->second / best);
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> rates_;
+};
+
 } // namespace
 
 BENCHMARK(BM_SpriteBatch)->Arg(100)->Arg(1000);
-BENCHMARK(BM_RawGeometryPerSprite)->Arg(100)->Arg(1000);
-BENCHMARK(BM_RawGeometryOneCall)->Arg(100)->Arg(1000);
-BENCHMARK_MAIN();
+BENCHMARK(BM_RawRenderCopy)->Arg(100)->Arg(1000);
+BENCHMARK(BM_RawGeometryRects)->Arg(100)->Arg(1000);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

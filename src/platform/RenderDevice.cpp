@@ -3,6 +3,7 @@
 #include "platform/SdlPrivate.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -53,6 +54,9 @@ struct RenderDevice::Impl {
     DrawCallObserver observer;
     std::vector<Texture*> textures;
 
+    bool timing = false;
+    double rendererSeconds = 0.0;
+
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
 };
@@ -79,6 +83,24 @@ void FillCaps(SDL_Renderer* renderer, Capabilities& caps) {
 }
 
 void ApplyClip(const RenderDevice::Impl& d);
+
+// Adds the time of one renderer call to the device's account while timing is on.
+class RendererTimer {
+public:
+    explicit RendererTimer(RenderDevice::Impl& d) : d_(d) {
+        if (d_.timing) start_ = std::chrono::steady_clock::now();
+    }
+    ~RendererTimer() {
+        if (d_.timing)
+            d_.rendererSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    RendererTimer(const RendererTimer&) = delete;
+    RendererTimer& operator=(const RendererTimer&) = delete;
+
+private:
+    RenderDevice::Impl& d_;
+    std::chrono::steady_clock::time_point start_;
+};
 
 } // namespace
 
@@ -305,6 +327,7 @@ void ApplyClip(const RenderDevice::Impl& d) {
 void RenderDevice::Clear(uint32_t color) {
     Impl& d = *impl_;
     if (!d.renderer || d.lost) return;
+    RendererTimer timer(d);
     const SDL_Color c = ToSdlColor(color);
     SDL_SetRenderDrawColor(d.renderer, c.r, c.g, c.b, c.a);
     if (ViewportIsWhole(d)) {
@@ -334,7 +357,10 @@ bool RenderDevice::InScene() const { return impl_->inScene; }
 bool RenderDevice::Present() {
     Impl& d = *impl_;
     if (!d.renderer || d.lost) return false;
-    SDL_RenderPresent(d.renderer);
+    {
+        RendererTimer timer(d);
+        SDL_RenderPresent(d.renderer);
+    }
     return !d.lost;
 }
 
@@ -487,8 +513,11 @@ void AppendQuad(RenderDevice::Impl& d, const ScreenQuad& q, bool alignToDots = f
 void SubmitPending(RenderDevice::Impl& d, const Texture* texture, SDL_Texture* sdlTexture, int quads,
                    bool axisAligned) {
     if (d.indices.empty()) return;
-    SDL_RenderGeometry(d.renderer, sdlTexture, d.vertices.data(), static_cast<int>(d.vertices.size()),
-                       d.indices.data(), static_cast<int>(d.indices.size()));
+    {
+        RendererTimer timer(d);
+        SDL_RenderGeometry(d.renderer, sdlTexture, d.vertices.data(), static_cast<int>(d.vertices.size()),
+                           d.indices.data(), static_cast<int>(d.indices.size()));
+    }
     if (d.observer) {
         DrawCallRecord r;
         r.texture = texture;
@@ -515,7 +544,10 @@ void FillRectangle(RenderDevice::Impl& d, const ScreenQuad& q) {
     const SDL_Color c = ToSdlColor(q.corner[0].color);
     SDL_SetRenderDrawColor(d.renderer, c.r, c.g, c.b, c.a);
     SDL_SetRenderDrawBlendMode(d.renderer, ToSdlBlend(d.blend));
-    SDL_RenderFillRectF(d.renderer, &r);
+    {
+        RendererTimer timer(d);
+        SDL_RenderFillRectF(d.renderer, &r);
+    }
     if (d.observer) {
         DrawCallRecord rec;
         rec.blend = d.blend;
@@ -621,6 +653,9 @@ bool RenderDevice::ReadPixels(Image& out) const {
 }
 
 void RenderDevice::SetDrawCallObserver(DrawCallObserver observer) { impl_->observer = std::move(observer); }
+
+void RenderDevice::SetRendererTiming(bool on) { impl_->timing = on; }
+double RenderDevice::RendererSeconds() const { return impl_->rendererSeconds; }
 
 void RenderDevice::AttachTexture(Texture* texture) {
     if (texture && std::find(impl_->textures.begin(), impl_->textures.end(), texture) == impl_->textures.end())

@@ -170,6 +170,12 @@ public:
 
     void SetDrawCallObserver(DrawCallObserver observer);
 
+    // Time spent inside the renderer's own calls (drawing, clearing,
+    // presenting) while timing is on, for the frame benchmark. Off by
+    // default: reading the clock around every call has a cost.
+    void SetRendererTiming(bool on);
+    double RendererSeconds() const;
+
     // Textures register themselves so a reset can restore them.
     void AttachTexture(Texture* texture);
     void DetachTexture(Texture* texture);

@@ -143,3 +143,24 @@ TEST(RenderDevice, ProjectToScreenHonoursViewportAndHalfDotProjection) {
     d.EndScene();
     EXPECT_FALSE(d.InScene());
 }
+
+TEST(RenderDevice, RendererTimeIsCountedOnlyWhileTimingIsOn) {
+    HeadlessRenderer screen(256, 256);
+    ASSERT_TRUE(screen.Ok());
+    RenderDevice& d = screen.Device();
+    const uint32_t colors[4] = {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF};
+    auto frame = [&] {
+        d.Clear(0xFF000000);
+        for (int i = 0; i < 20; ++i) ScreenQuadStrip(d, 0, 0, 256, 256, colors);
+        d.Present();
+    };
+    frame();
+    EXPECT_EQ(d.RendererSeconds(), 0.0);
+    d.SetRendererTiming(true);
+    frame();
+    const double timed = d.RendererSeconds();
+    EXPECT_GT(timed, 0.0);
+    d.SetRendererTiming(false);
+    frame();
+    EXPECT_EQ(d.RendererSeconds(), timed);
+}
