@@ -78,6 +78,53 @@ void PlayControlSound(int soundIndex) { (g_ControlSoundPlayer ? g_ControlSoundPl
 
 CControl::~CControl() { delete properties; }
 
+namespace {
+
+// The properties a control of a kind starts with beyond its rectangle, in the
+// order they are added: most as text, the counting window's and the picture
+// strip's as typed zeros.
+enum class Start : uint8_t { Text, IntZero, FloatZero };
+struct KindProperty {
+    ControlType kind;
+    const wchar_t* name;
+    Start start;
+    const wchar_t* text;  // Start::Text only
+};
+constexpr KindProperty kKindProperties[] = {
+    {ControlType::Button, L"hoverPercent", Start::Text, L"0"},
+    {ControlType::Button, L"butFloat", Start::Text, L"0"},
+    {ControlType::Button, L"disablePercent", Start::Text, L"1"},
+    {ControlType::Button, L"msgParam", Start::Text, L"0"},
+    {ControlType::Label, L"textAlignFlags", Start::Text, L"0"},
+    {ControlType::Checkbox, L"bChecked", Start::Text, L"0"},
+    {ControlType::Checkbox, L"hoverPercent", Start::Text, L"0"},
+    {ControlType::Slider, L"slidePercent", Start::Text, L"0"},
+    {ControlType::Inputbox, L"textLen", Start::Text, L"5"},
+    {ControlType::Inputbox, L"inputText", Start::Text, L"Zobbo"},
+    {ControlType::PaintedButton, L"hoverPercent", Start::Text, L"0"},
+    {ControlType::PaintedButton, L"butFloat", Start::Text, L"0"},
+    {ControlType::PaintedButton, L"frameIdx", Start::Text, L"0"},
+    {ControlType::PaintedButton, L"disablePercent", Start::Text, L"1"},
+    {ControlType::Animation, L"setFrame", Start::Text, L"-1"},
+    {ControlType::Listbox, L"selIdx", Start::Text, L"0"},
+    {ControlType::Listbox, L"selIdxMax", Start::Text, L"0"},
+    {ControlType::WindowLevelEnd, L"iNumStars", Start::IntZero, nullptr},
+    {ControlType::WindowLevelEnd, L"fStarsTimer", Start::FloatZero, nullptr},
+    {ControlType::WindowLevelEnd, L"fScoresTimer", Start::FloatZero, nullptr},
+    {ControlType::WindowLevelEnd, L"fLocalTimeline", Start::FloatZero, nullptr},
+    {ControlType::WindowLevelEnd, L"iLevelScore", Start::IntZero, nullptr},
+    {ControlType::WindowLevelEnd, L"iTotalScore", Start::IntZero, nullptr},
+    {ControlType::ProgressBar, L"progress", Start::Text, L"100"},
+    {ControlType::LevelStars, L"nFilledStars", Start::Text, L"0"},
+    {ControlType::TasksList, L"iLevel", Start::IntZero, nullptr},
+    {ControlType::PictureList, L"butFloatL", Start::FloatZero, nullptr},
+    {ControlType::PictureList, L"butFloatR", Start::FloatZero, nullptr},
+    {ControlType::PictureList, L"scroll", Start::FloatZero, nullptr},
+    {ControlType::PictureList, L"scrollIdx", Start::IntZero, nullptr},
+};
+
+} // namespace
+
 void CControl::InitProperties() {
     delete properties;
     properties = new CPropertyCollection();
@@ -86,66 +133,13 @@ void CControl::InitProperties() {
     p.SetString(L"Y", L"0");
     p.SetString(L"W", L"0");
     p.SetString(L"H", L"0");
-    if (kind == CONTROLTYPE_NONE) return;
-    switch (static_cast<ControlType>(kind)) {
-    case ControlType::Button:
-        p.SetString(L"hoverPercent", L"0");
-        p.SetString(L"butFloat", L"0");
-        p.SetString(L"disablePercent", L"1");
-        p.SetString(L"msgParam", L"0");
-        break;
-    case ControlType::Label:
-        p.SetString(L"textAlignFlags", L"0");
-        break;
-    case ControlType::Checkbox:
-        p.SetString(L"bChecked", L"0");
-        p.SetString(L"hoverPercent", L"0");
-        break;
-    case ControlType::Slider:
-        p.SetString(L"slidePercent", L"0");
-        break;
-    case ControlType::Inputbox:
-        p.SetString(L"textLen", L"5");
-        p.SetString(L"inputText", L"Zobbo");
-        break;
-    case ControlType::PaintedButton:
-        p.SetString(L"hoverPercent", L"0");
-        p.SetString(L"butFloat", L"0");
-        p.SetString(L"frameIdx", L"0");
-        p.SetString(L"disablePercent", L"1");
-        break;
-    case ControlType::Animation:
-        p.SetString(L"setFrame", L"-1");
-        break;
-    case ControlType::Listbox:
-        p.SetString(L"selIdx", L"0");
-        p.SetString(L"selIdxMax", L"0");
-        break;
-    case ControlType::WindowLevelEnd:
-        p.SetInt(L"iNumStars", 0);
-        p.SetFloat(L"fStarsTimer", 0.0f);
-        p.SetFloat(L"fScoresTimer", 0.0f);
-        p.SetFloat(L"fLocalTimeline", 0.0f);
-        p.SetInt(L"iLevelScore", 0);
-        p.SetInt(L"iTotalScore", 0);
-        break;
-    case ControlType::ProgressBar:
-        p.SetString(L"progress", L"100");
-        break;
-    case ControlType::LevelStars:
-        p.SetString(L"nFilledStars", L"0");
-        break;
-    case ControlType::TasksList:
-        p.SetInt(L"iLevel", 0);
-        break;
-    case ControlType::PictureList:
-        p.SetFloat(L"butFloatL", 0.0f);
-        p.SetFloat(L"butFloatR", 0.0f);
-        p.SetFloat(L"scroll", 0.0f);
-        p.SetInt(L"scrollIdx", 0);
-        break;
-    default:
-        break;
+    for (const KindProperty& k : kKindProperties) {
+        if (kind != static_cast<uint8_t>(k.kind)) continue;
+        switch (k.start) {
+        case Start::Text: p.SetString(k.name, k.text); break;
+        case Start::IntZero: p.SetInt(k.name, 0); break;
+        case Start::FloatZero: p.SetFloat(k.name, 0.0f); break;
+        }
     }
 }
 
