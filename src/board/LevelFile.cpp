@@ -20,19 +20,67 @@ void Warn(LevelDescription* level, int line, const std::wstring& text) {
     LogError(-2, __FILE__, line, L"%s", text);
 }
 
-void ReadCell(ByteReader& in, LevelFileCell* cell) {
-    cell->tile = in.U8();
-    cell->gravity = in.U8();
-    cell->token = in.I8();
-    cell->special = in.I8();
-    cell->spawn = in.U8();
-    cell->exit = in.U8();
-    cell->barrier = in.U8();
-    cell->extra = in.U8();
-    if (cell->extra == LEVEL_EXTRA_PORTAL) {
-        cell->portalX = in.U8();
-        cell->portalY = in.U8();
-        cell->portalPair = in.U8();
+// The file's fields in their stored order and widths, written once for both
+// directions: Field is a FieldReader, which fills them, or a FieldWriter,
+// which stores them.
+struct FieldReader {
+    ByteReader& in;
+    void operator()(uint8_t& v) { v = in.U8(); }
+    void operator()(int8_t& v) { v = in.I8(); }
+    void operator()(uint16_t& v) { v = in.U16(); }
+    void operator()(uint32_t& v) { v = in.U32(); }
+};
+
+struct FieldWriter {
+    ByteWriter& out;
+    void operator()(const uint8_t& v) { out.U8(v); }
+    void operator()(const int8_t& v) { out.I8(v); }
+    void operator()(const uint16_t& v) { out.U16(v); }
+    void operator()(const uint32_t& v) { out.U32(v); }
+};
+
+// The limits and star scores before the task list.
+template <typename Field, typename Level>
+void HeaderFields(Field& f, Level& level) {
+    f(level.colourCount);
+    f(level.moveLimit);
+    f(level.timeLimit);
+    f(level.starScore3);
+    f(level.starScore2);
+    f(level.starScore1);
+}
+
+template <typename Field, typename Task>
+void TaskFields(Field& f, Task& t) {
+    f(t.kind);
+    f(t.value1);
+    f(t.value2);
+    f(t.shown);
+}
+
+template <typename Field, typename Level>
+void VisibleRectFields(Field& f, Level& level) {
+    f(level.visX);
+    f(level.visY);
+    f(level.visW);
+    f(level.visH);
+}
+
+// A portal entry carries three more bytes, after the byte that says so.
+template <typename Field, typename Cell>
+void CellFields(Field& f, Cell& c) {
+    f(c.tile);
+    f(c.gravity);
+    f(c.token);
+    f(c.special);
+    f(c.spawn);
+    f(c.exit);
+    f(c.barrier);
+    f(c.extra);
+    if (c.extra == LEVEL_EXTRA_PORTAL) {
+        f(c.portalX);
+        f(c.portalY);
+        f(c.portalPair);
     }
 }
 
@@ -134,43 +182,14 @@ int FindFallCircle(const FallLinks& links) {
 
 std::vector<uint8_t> WriteLevelFile(const LevelDescription& level) {
     ByteWriter out;
-    out.U8(level.colourCount);
-    out.U16(level.moveLimit);
-    out.U16(level.timeLimit);
-    out.U32(level.starScore3);
-    out.U32(level.starScore2);
-    out.U32(level.starScore1);
+    FieldWriter field{out};
+    HeaderFields(field, level);
     const size_t taskCount = std::min<size_t>(level.tasks.size(), 255);
     out.U8(static_cast<uint8_t>(taskCount));
-    for (size_t i = 0; i < taskCount; ++i) {
-        const LevelFileTask& t = level.tasks[i];
-        out.U32(t.kind);
-        out.U32(t.value1);
-        out.U32(t.value2);
-        out.U8(t.shown);
-    }
-    out.U8(level.visX);
-    out.U8(level.visY);
-    out.U8(level.visW);
-    out.U8(level.visH);
-    for (int y = 0; y < LEVEL_GRID; ++y) {
-        for (int x = 0; x < LEVEL_GRID; ++x) {
-            const LevelFileCell& c = level.Cell(x, y);
-            out.U8(c.tile);
-            out.U8(c.gravity);
-            out.I8(c.token);
-            out.I8(c.special);
-            out.U8(c.spawn);
-            out.U8(c.exit);
-            out.U8(c.barrier);
-            out.U8(c.extra);
-            if (c.extra == LEVEL_EXTRA_PORTAL) {
-                out.U8(c.portalX);
-                out.U8(c.portalY);
-                out.U8(c.portalPair);
-            }
-        }
-    }
+    for (size_t i = 0; i < taskCount; ++i) TaskFields(field, level.tasks[i]);
+    VisibleRectFields(field, level);
+    for (int y = 0; y < LEVEL_GRID; ++y)
+        for (int x = 0; x < LEVEL_GRID; ++x) CellFields(field, level.Cell(x, y));
     return out.bytes();
 }
 
@@ -194,28 +213,18 @@ bool ParseLevelFile(std::span<const uint8_t> bytes, LevelDescription* out) {
     LevelDescription& level = *out;
     level = LevelDescription();
     ByteReader in(bytes);
+    FieldReader field{in};
 
-    level.colourCount = in.U8();
-    level.moveLimit = in.U16();
-    level.timeLimit = in.U16();
-    level.starScore3 = in.U32();
-    level.starScore2 = in.U32();
-    level.starScore1 = in.U32();
+    HeaderFields(field, level);
     level.fileTaskCount = in.U8();
     for (int i = 0; i < level.fileTaskCount && in.ok(); ++i) {
         LevelFileTask t;
-        t.kind = in.U32();
-        t.value1 = in.U32();
-        t.value2 = in.U32();
-        t.shown = in.U8();
+        TaskFields(field, t);
         level.tasks.push_back(t);
     }
-    level.visX = in.U8();
-    level.visY = in.U8();
-    level.visW = in.U8();
-    level.visH = in.U8();
+    VisibleRectFields(field, level);
     for (int y = 0; y < LEVEL_GRID && in.ok(); ++y)
-        for (int x = 0; x < LEVEL_GRID && in.ok(); ++x) ReadCell(in, &level.Cell(x, y));
+        for (int x = 0; x < LEVEL_GRID && in.ok(); ++x) CellFields(field, level.Cell(x, y));
 
     if (!in.ok()) {
         Warn(&level, __LINE__,
