@@ -51,28 +51,24 @@ int CPlayground::CollectMatches(int x, int y, int* horizontalCount, int* vertica
     while (joins(x, l + 1)) ++l;
 
     int total = 0;
-    // Only a granted removal recurses: a token that refused stays unmarked,
-    // and following it again would never end.
-    if (j - i + 1 >= 3) {
-        for (int c = i; c <= j; ++c) {
-            BoardToken* t = GetToken(c, y);
+    // A run of three or more through (x, y), from first to last along one
+    // axis. Only a granted removal recurses: a token that refused stays
+    // unmarked, and following it again would never end.
+    auto removeRun = [&](int first, int last, bool horizontal) {
+        if (last - first + 1 < 3) return;
+        for (int p = first; p <= last; ++p) {
+            const int cx = horizontal ? p : x;
+            const int cy = horizontal ? y : p;
+            BoardToken* t = GetToken(cx, cy);
             if (!t || t->iState >= TOKEN_REMOVING) continue;
             if (!t->StartRemoval(kRemoveDelay, 0)) continue;
-            const int r = CollectMatches(c, y, horizontalCount, verticalCount);
-            *horizontalCount += 1;
-            total += r + 1;
+            const int more = CollectMatches(cx, cy, horizontalCount, verticalCount);
+            *(horizontal ? horizontalCount : verticalCount) += 1;
+            total += more + 1;
         }
-    }
-    if (l - k + 1 >= 3) {
-        for (int r = k; r <= l; ++r) {
-            BoardToken* t = GetToken(x, r);
-            if (!t || t->iState >= TOKEN_REMOVING) continue;
-            if (!t->StartRemoval(kRemoveDelay, 0)) continue;
-            const int n = CollectMatches(x, r, horizontalCount, verticalCount);
-            *verticalCount += 1;
-            total += n + 1;
-        }
-    }
+    };
+    removeRun(i, j, true);
+    removeRun(k, l, false);
     return total;
 }
 
