@@ -15,6 +15,7 @@
 #include "media/SpriteCollection.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 namespace plat {
@@ -511,6 +512,9 @@ private:
     void StepReshuffle();
     void StepMorph();
     void StepWaitMorphs();
+    // Settles the board again on a fresh fall graph once none of these
+    // effects is running.
+    void SettleWhenEffectsEnd(std::initializer_list<int> effectTypes);
     void StepWon();
     void StepFailed();
     bool TutorialRefuses(BoardPos cell);

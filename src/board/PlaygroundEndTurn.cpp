@@ -165,10 +165,7 @@ void CPlayground::StepCountdowns() {
         }
         return;
     }
-    if (FindEffect(EFFECT_COVER) || FindEffect(EFFECT_TURN_BLOCKER)) return;
-    BuildFallGraph();
-    iSettlePhase = 0;
-    iBoardState = BOARD_SETTLE;
+    SettleWhenEffectsEnd({EFFECT_COVER, EFFECT_TURN_BLOCKER});
 }
 
 void CPlayground::StepBlockers() {
@@ -183,14 +180,14 @@ void CPlayground::StepBlockers() {
         iSubState = 5;
         return;
     }
-    if (FindEffect(EFFECT_COVER) || FindEffect(EFFECT_TURN_BLOCKER)) return;
-    BuildFallGraph();
-    iSettlePhase = 0;
-    iBoardState = BOARD_SETTLE;
+    SettleWhenEffectsEnd({EFFECT_COVER, EFFECT_TURN_BLOCKER});
 }
 
-void CPlayground::StepWaitMorphs() {
-    if (FindEffect(EFFECT_SHUFFLE_MORPH)) return;
+void CPlayground::StepWaitMorphs() { SettleWhenEffectsEnd({EFFECT_SHUFFLE_MORPH}); }
+
+void CPlayground::SettleWhenEffectsEnd(std::initializer_list<int> effectTypes) {
+    for (const int type : effectTypes)
+        if (FindEffect(type)) return;
     BuildFallGraph();
     iSettlePhase = 0;
     iBoardState = BOARD_SETTLE;
@@ -214,12 +211,7 @@ void CPlayground::StepReshuffle() {
     }
     if (!found) {
         DeleteCopyTokens();
-        ResetHint();
-        iBoosterSlot = -1;
-        hud.Lock(true);
-        iLevelResult = LEVEL_RESULT_NO_MOVES;
-        iBoardState = BOARD_FAILED;
-        iSubState = 6;
+        EndLevel(LEVEL_RESULT_NO_MOVES, BOARD_FAILED);
         return;
     }
     if (iSubState == 6) {
