@@ -419,6 +419,17 @@ private:
     void FireWideDiagonals(int type, int x, int y);
     void FireDoubleBlock(int x, int y);
     void FireDoubleColourBomb(int x, int y);
+    // What a block-shaped blast differs in: how many of s_BlastOffsets it
+    // hits, the score and counters, the flash (0: none), burst and sound.
+    struct BlockBlast {
+        int cells;
+        int scoreBase;
+        int activation;
+        float flashTime;
+        float burstSize;
+        int sound;
+    };
+    void FireBlockBlast(int x, int y, const BlockBlast& blast);
 
 public:
     // --- end token life, effects, powers, combos ---

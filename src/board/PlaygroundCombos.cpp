@@ -208,15 +208,7 @@ void CPlayground::FireWideDiagonals(int type, int x, int y) {
 }
 
 void CPlayground::FireDoubleBlock(int x, int y) {
-    int count = 0;
-    for (const auto& offset : s_BlastOffsets)
-        if (HitPowerCell(x + offset[0], y + offset[1], 0.2f, 5)) ++count;
-    AddActivationScore(count, 20, x, y);
-    AddActivationCounters(16);
-    AddEffect(EFFECT_FLASH, BoardPos{x, y}, BoardPos{x, y}, EventParam(2.0f), EventParam(0), 0);
-    AddBoardBurst(BoardBurst::Big, CellCentre(x), CellCentre(y), 3.5f, COLOUR_WHITE, PARTICLE_LAYER_BOARD_TOP);
-    boardCamera.Shake(SHAKE_AMPLITUDE, SHAKE_DECAY);
-    PlayBoardSound(SND_COMBO_BIG);
+    FireBlockBlast(x, y, {BLAST_OFFSET_COUNT, 20, 16, 2.0f, 3.5f, SND_COMBO_BIG});
 }
 
 // The board clears in a wave from the top-left corner of the visible

@@ -137,17 +137,21 @@ void CPlayground::FireCross(int type, int x, int y) {
     AddActivationCounters(type);
 }
 
-void CPlayground::FireBlock(int x, int y) {
+void CPlayground::FireBlockBlast(int x, int y, const BlockBlast& blast) {
     int count = 0;
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < blast.cells; ++i)
         if (HitPowerCell(x + s_BlastOffsets[i][0], y + s_BlastOffsets[i][1], 0.2f, 5)) ++count;
-    AddActivationScore(count, 10, x, y);
-    AddActivationCounters(6);
-    AddEffect(EFFECT_FLASH, BoardPos{x, y}, BoardPos{x, y}, EventParam(1.0f), EventParam(0), 0);
-    AddBoardBurst(BoardBurst::Big, CellCentre(x), CellCentre(y), 2.5f, COLOUR_WHITE, PARTICLE_LAYER_BOARD_TOP);
+    AddActivationScore(count, blast.scoreBase, x, y);
+    AddActivationCounters(blast.activation);
+    if (blast.flashTime > 0.0f)
+        AddEffect(EFFECT_FLASH, BoardPos{x, y}, BoardPos{x, y}, EventParam(blast.flashTime), EventParam(0), 0);
+    AddBoardBurst(BoardBurst::Big, CellCentre(x), CellCentre(y), blast.burstSize, COLOUR_WHITE,
+                  PARTICLE_LAYER_BOARD_TOP);
     boardCamera.Shake(SHAKE_AMPLITUDE, SHAKE_DECAY);
-    PlayBoardSound(SND_BLAST);
+    PlayBoardSound(blast.sound);
 }
+
+void CPlayground::FireBlock(int x, int y) { FireBlockBlast(x, y, {9, 10, 6, 1.0f, 2.5f, SND_BLAST}); }
 
 int CPlayground::FireColourTargets(int x, int y, int target) {
     int count = 0;
@@ -171,16 +175,7 @@ void CPlayground::FireColourBomb(int x, int y) {
     AddActivationCounters(7);
 }
 
-void CPlayground::FirePlus(int x, int y) {
-    int count = 0;
-    for (int i = 0; i < 5; ++i)
-        if (HitPowerCell(x + s_BlastOffsets[i][0], y + s_BlastOffsets[i][1], 0.2f, 5)) ++count;
-    AddActivationScore(count, 0, x, y);
-    AddActivationCounters(19);
-    AddBoardBurst(BoardBurst::Big, CellCentre(x), CellCentre(y), 1.5f, COLOUR_WHITE, PARTICLE_LAYER_BOARD_TOP);
-    boardCamera.Shake(SHAKE_AMPLITUDE, SHAKE_DECAY);
-    PlayBoardSound(SND_PLUS_BLAST);
-}
+void CPlayground::FirePlus(int x, int y) { FireBlockBlast(x, y, {5, 0, 19, 0.0f, 1.5f, SND_PLUS_BLAST}); }
 
 int CPlayground::FindMostFrequentColour() const {
     int counts[16] = {};
