@@ -293,25 +293,29 @@ void CPlayground::BurstObstacle(BoardToken* token) {
     AddBoardBurst(BoardBurst::Swirl, token->fX, token->fY, 1.0f, GetTokenColour(token), PARTICLE_LAYER_BOARD_TOP);
     static const int obstacleFrames[3] = {0, 1, 2};
     static const int fixedFrames[4] = {0, 1, 2, 3};
-    switch (token->iKind) {
-    case TOKEN_OBSTACLE:
-        PlayBoardSound(SND_LOCK_BROKEN);
-        ThrowPieces(PARTICLE_ANIM_OBSTACLE_PIECES, 6, obstacleFrames, 3, token->fX, token->fY, 300.0f,
+    // The sound, the white burst (if any) and the pieces of each obstacle.
+    struct ObstacleBurst {
+        int kind;
+        int sound;
+        bool whiteBurst;
+        BoardBurst burst;
+        int piecesAnim;
+        int pieces;
+        const int* frames;
+        int frameCount;
+    };
+    static const ObstacleBurst bursts[] = {
+        {TOKEN_OBSTACLE, SND_LOCK_BROKEN, false, BoardBurst::Swirl, PARTICLE_ANIM_OBSTACLE_PIECES, 6, obstacleFrames, 3},
+        {TOKEN_FIXED, SND_OBSTACLE_STAGE, true, BoardBurst::Debris, PARTICLE_ANIM_FIXED_PIECES, 6, fixedFrames, 4},
+        {TOKEN_STAGE_3, SND_OBSTACLE_BURST, true, BoardBurst::Swirl, PARTICLE_ANIM_STAGE_2_PIECES, 3, obstacleFrames, 3},
+    };
+    for (const ObstacleBurst& b : bursts) {
+        if (token->iKind != b.kind) continue;
+        PlayBoardSound(b.sound);
+        if (b.whiteBurst) AddBoardBurst(b.burst, token->fX, token->fY, 1.0f, WHITE, PARTICLE_LAYER_BOARD_TOP);
+        ThrowPieces(b.piecesAnim, b.pieces, b.frames, b.frameCount, token->fX, token->fY, 300.0f,
                     PARTICLE_LAYER_BOARD_DEBRIS);
         break;
-    case TOKEN_FIXED:
-        PlayBoardSound(SND_OBSTACLE_STAGE);
-        AddBoardBurst(BoardBurst::Debris, token->fX, token->fY, 1.0f, WHITE, PARTICLE_LAYER_BOARD_TOP);
-        ThrowPieces(PARTICLE_ANIM_FIXED_PIECES, 6, fixedFrames, 4, token->fX, token->fY, 300.0f,
-                    PARTICLE_LAYER_BOARD_DEBRIS);
-        break;
-    case TOKEN_STAGE_3:
-        PlayBoardSound(SND_OBSTACLE_BURST);
-        AddBoardBurst(BoardBurst::Swirl, token->fX, token->fY, 1.0f, WHITE, PARTICLE_LAYER_BOARD_TOP);
-        ThrowPieces(PARTICLE_ANIM_STAGE_2_PIECES, 3, obstacleFrames, 3, token->fX, token->fY, 300.0f,
-                    PARTICLE_LAYER_BOARD_DEBRIS);
-        break;
-    default: break;
     }
 }
 
