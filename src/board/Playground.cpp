@@ -4,6 +4,8 @@
 #include "core/RandomGenerator.h"
 #include "media/SoundIndices.h"
 
+#include <initializer_list>
+
 CPlayground g_Playground;
 
 // Kinds 0 to 5 are the colour row (animation = kind); any kind outside the
@@ -227,34 +229,33 @@ void CPlayground::FreeBoards() {
     hud.Release();
 }
 
-HRESULT CPlayground::OnCreateDevice(plat::RenderDevice* device) {
-    pDevice = device;
-    HRESULT hr = tilesSprites.OnCreateDevice(device);
-    if (FAILED(hr)) {
-        LogError(-3, __FILE__, __LINE__, L"FAILED(hr) HRESULT=%x", static_cast<uint32_t>(hr));
-        return hr;
-    }
-    hr = hudSprites.OnCreateDevice(device);
-    if (FAILED(hr)) {
-        LogError(-3, __FILE__, __LINE__, L"FAILED(hr) HRESULT=%x", static_cast<uint32_t>(hr));
-        return hr;
+namespace {
+
+// Hands the device to the tiles sheet, then the display's sheet; the first
+// failure is logged and returned.
+HRESULT ForBothSheets(SpriteCollection& tiles, SpriteCollection& hud,
+                      HRESULT (SpriteCollection::*step)(plat::RenderDevice*, const plat::DeviceParams*),
+                      plat::RenderDevice* device) {
+    for (SpriteCollection* sheet : {&tiles, &hud}) {
+        const HRESULT hr = (sheet->*step)(device, nullptr);
+        if (FAILED(hr)) {
+            LogError(-3, __FILE__, __LINE__, L"FAILED(hr) HRESULT=%x", static_cast<uint32_t>(hr));
+            return hr;
+        }
     }
     return S_OK;
 }
 
+} // namespace
+
+HRESULT CPlayground::OnCreateDevice(plat::RenderDevice* device) {
+    pDevice = device;
+    return ForBothSheets(tilesSprites, hudSprites, &SpriteCollection::OnCreateDevice, device);
+}
+
 HRESULT CPlayground::OnResetDevice(plat::RenderDevice* device) {
     pDevice = device;
-    HRESULT hr = tilesSprites.OnResetDevice(device);
-    if (FAILED(hr)) {
-        LogError(-3, __FILE__, __LINE__, L"FAILED(hr) HRESULT=%x", static_cast<uint32_t>(hr));
-        return hr;
-    }
-    hr = hudSprites.OnResetDevice(device);
-    if (FAILED(hr)) {
-        LogError(-3, __FILE__, __LINE__, L"FAILED(hr) HRESULT=%x", static_cast<uint32_t>(hr));
-        return hr;
-    }
-    return S_OK;
+    return ForBothSheets(tilesSprites, hudSprites, &SpriteCollection::OnResetDevice, device);
 }
 
 HRESULT CPlayground::OnLostDevice() {
