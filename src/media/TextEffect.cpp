@@ -100,6 +100,20 @@ TextEffect* CParticlesManager::GetTextEffect(int index) const {
     return index >= 0 && index < textEffects.GetSize() ? textEffects[index] : nullptr;
 }
 
+namespace {
+
+// The hold both the letter and the pop effects share: it runs down, then the
+// effect goes out from the top.
+void StepHold(TextEffect* e, float dt) {
+    e->progress -= dt;
+    if (e->progress <= 0.0f) {
+        e->progress = 1.0f;
+        e->phase = TEXTFX_PHASE_OUT;
+    }
+}
+
+} // namespace
+
 void CParticlesManager::UpdateTextEffects(float dt) {
     for (int i = textEffects.GetSize() - 1; i >= 0; --i) {
         TextEffect* e = textEffects[i];
@@ -120,11 +134,7 @@ void CParticlesManager::UpdateTextEffects(float dt) {
                     for (float& a : e->letterAlphas) a = 1.0f;
                 }
             } else if (e->phase == TEXTFX_PHASE_HOLD) {
-                e->progress -= dt;
-                if (e->progress <= 0.0f) {
-                    e->progress = 1.0f;
-                    e->phase = TEXTFX_PHASE_OUT;
-                }
+                StepHold(e, dt);
             } else if (e->phase == TEXTFX_PHASE_OUT) {
                 e->progress -= 2.0f * dt;
                 for (int j = 0; j < n; ++j) {
@@ -142,11 +152,7 @@ void CParticlesManager::UpdateTextEffects(float dt) {
                     if (e->hold >= 0.0f) e->phase = TEXTFX_PHASE_HOLD;
                 }
             } else if (e->phase == TEXTFX_PHASE_HOLD) {
-                e->progress -= dt;
-                if (e->progress <= 0.0f) {
-                    e->progress = 1.0f;
-                    e->phase = TEXTFX_PHASE_OUT;
-                }
+                StepHold(e, dt);
             } else if (e->phase == TEXTFX_PHASE_OUT) {
                 e->progress -= 2.0f * dt;
                 finished = e->progress <= 0.0f;
