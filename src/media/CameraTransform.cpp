@@ -79,6 +79,18 @@ void CCameraTransform::Shake(float amplitude, float decayPerSecond) {
 
 namespace {
 
+// The visible span [pos, pos + size] kept inside [bounds, bounds + boundsSize]
+// on one axis; hitting either edge stops the motion along it.
+void KeepInBounds(float& pos, float size, float bounds, float boundsSize, float& velocity) {
+    if (pos < bounds) {
+        pos = bounds;
+        velocity = 0.0f;
+    } else if (pos + size > bounds + boundsSize) {
+        pos = bounds + boundsSize - size;
+        velocity = 0.0f;
+    }
+}
+
 // Overshoot past a soft limit as a fraction of the margin (negative below
 // low, positive above high); 0 inside or without a margin.
 float Overshoot(float pos, float low, float high, float margin) {
@@ -207,20 +219,8 @@ bool CCameraTransform::Update(float dt, bool bDragging, float dx, float dy, floa
     fVisibleH = 2.0f * halfH;
 
     if (bBoundsOn) {
-        if (fVisibleX < fBoundsX) {
-            fVisibleX = fBoundsX;
-            fVelX = 0.0f;
-        } else if (fVisibleX + fVisibleW > fBoundsX + fBoundsW) {
-            fVisibleX = fBoundsX + fBoundsW - fVisibleW;
-            fVelX = 0.0f;
-        }
-        if (fVisibleY < fBoundsY) {
-            fVisibleY = fBoundsY;
-            fVelY = 0.0f;
-        } else if (fVisibleY + fVisibleH > fBoundsY + fBoundsH) {
-            fVisibleY = fBoundsY + fBoundsH - fVisibleH;
-            fVelY = 0.0f;
-        }
+        KeepInBounds(fVisibleX, fVisibleW, fBoundsX, fBoundsW, fVelX);
+        KeepInBounds(fVisibleY, fVisibleH, fBoundsY, fBoundsH, fVelY);
     }
 
     fPosX = fVisibleX + fVisibleW * 0.5f;
