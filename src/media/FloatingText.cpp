@@ -22,23 +22,10 @@ void CParticlesManager::AddFloatingText(CTexturedFont* font, const wchar_t* text
     f->text.SetText(text ? std::wstring(text) : std::wstring());
     if (g_pStringsManager) g_pStringsManager->TextToIndices(&f->text);
     f->font = font;
-    f->x = position ? position->x : 0.0f;
-    f->y = position ? position->y : 0.0f;
-    f->ax = acceleration ? acceleration->x : 0.0f;
-    f->ay = acceleration ? acceleration->y : 0.0f;
-    f->vx = velocity ? velocity->x : 0.0f;
-    f->vy = velocity ? velocity->y : 0.0f;
-    f->lifetime = lifetime;
-    f->scale = scale;
-    f->scaleVelocity = scaleVelocity;
-    f->angle = angle;
-    f->angularVelocity = angularVelocity;
-    f->fadeIn = fadeIn;
-    f->fadeOut = fadeOut;
+    f->Start(position, acceleration, velocity, lifetime, scale, scaleVelocity, angle, angularVelocity, fadeIn,
+             fadeOut, colour);
     f->colour = colour;
     f->key = key;
-    f->age = 0.0f;
-    f->baseAlpha = static_cast<float>(colour >> 24) / 255.0f;
     if (fadeIn > 0.0f) f->colour &= 0x00FFFFFFu;
     if (FAILED(floatingTexts.Add(f))) delete f;
 }
@@ -46,12 +33,7 @@ void CParticlesManager::AddFloatingText(CTexturedFont* font, const wchar_t* text
 void CParticlesManager::UpdateFloatingTexts(float dt) {
     for (int i = floatingTexts.GetSize() - 1; i >= 0; --i) {
         FloatingText* f = floatingTexts[i];
-        f->vx += f->ax * dt;
-        f->vy += f->ay * dt;
-        f->x += f->vx * dt;
-        f->y += f->vy * dt;
-        f->angle += f->angularVelocity * dt;
-        f->scale += f->scaleVelocity * dt;
+        f->Move(dt);
         float alpha = f->baseAlpha;
         if (f->age < f->fadeIn) alpha *= f->age / f->fadeIn;
         const float remaining = f->lifetime - f->age;

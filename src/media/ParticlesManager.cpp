@@ -93,23 +93,10 @@ void CParticlesManager::AddParticle(int anim, bool bAnimate, int startFrame, con
 
     p->anim.StartAtFrame(anim, 0.0f, 0.0f, startFrame, WHITE);
     p->animate = bAnimate;
-    p->x = position ? position->x : 0.0f;
-    p->y = position ? position->y : 0.0f;
-    p->ax = acceleration ? acceleration->x : 0.0f;
-    p->ay = acceleration ? acceleration->y : 0.0f;
-    p->vx = velocity ? velocity->x : 0.0f;
-    p->vy = velocity ? velocity->y : 0.0f;
-    p->lifetime = lifetime;
-    p->scale = scale;
-    p->scaleVelocity = scaleVelocity;
-    p->angle = angle;
-    p->angularVelocity = angularVelocity;
-    p->fadeIn = fadeIn;
-    p->fadeOut = fadeOut;
+    p->Start(position, acceleration, velocity, lifetime, scale, scaleVelocity, angle, angularVelocity, fadeIn,
+             fadeOut, colour);
     p->colour = colour;
     p->delay = delay;
-    p->age = 0.0f;
-    p->baseAlpha = static_cast<float>(colour >> 24) / 255.0f;
     p->anim.dwColor = fadeIn > 0.0f ? (colour & 0x00FFFFFFu) : WHITE;
 }
 
@@ -125,12 +112,7 @@ void CParticlesManager::Update(float dt) {
             } else {
                 int state = ANIMSTATE_RUNNING;
                 if (p->animate) state = p->anim.Update(&sprites, dt, false);
-                p->vx += p->ax * dt;
-                p->vy += p->ay * dt;
-                p->x += p->vx * dt;
-                p->y += p->vy * dt;
-                p->angle += p->angularVelocity * dt;
-                p->scale += p->scaleVelocity * dt;
+                p->Move(dt);
                 float alpha = p->baseAlpha;
                 if (p->age < p->fadeIn) alpha *= p->age / p->fadeIn;
                 const float remaining = p->lifetime - p->age;

@@ -9,6 +9,7 @@
 #include "platform/Math2D.h"
 #include "platform/RenderDevice.h"
 #include "media/FloatingText.h"
+#include "media/ParticleMotion.h"
 #include "media/ParticleTail.h"
 #include "media/SpriteAnimInstance.h"
 #include "media/SpriteCollection.h"
@@ -27,20 +28,11 @@ inline constexpr int PARTICLE_LAYER_COUNT = 10;
 inline constexpr int PARTICLES_DEFAULT_CAPACITY = 5000;
 inline constexpr int PARTICLES_MIN_CAPACITY = 10;
 
-struct Particle {
-    float age = 0.0f;
-    float baseAlpha = 1.0f;
+struct Particle : ParticleMotion {
     Particle* next = nullptr;
     Particle* prev = nullptr;
-    float x = 0.0f, y = 0.0f;
-    float vx = 0.0f, vy = 0.0f;
-    float angle = 0.0f, angularVelocity = 0.0f;
     uint32_t colour = 0xFFFFFFFFu;
     float delay = 0.0f;
-    float lifetime = 2.0f;
-    float fadeOut = 0.0f, fadeIn = 0.0f;
-    float ax = 0.0f, ay = 300.0f;
-    float scale = 1.0f, scaleVelocity = 0.0f;
     bool animate = false;
     SpriteAnimInstance anim;
 };
