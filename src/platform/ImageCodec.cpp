@@ -125,7 +125,10 @@ void JpegFail(j_common_ptr cinfo) {
 
 void JpegSilent(j_common_ptr, int) {}
 
-bool DecodeJpegInto(const uint8_t* bytes, size_t size, Image& out, std::vector<uint8_t>& row, char* why) {
+// One pass over a JPEG stream. Without out it reads only the header, into w
+// and h, so the caller can size the buffers outside the setjmp frame; with
+// out (pixels and row already sized) it decodes into them.
+bool ReadJpeg(const uint8_t* bytes, size_t size, int& w, int& h, Image* out, std::vector<uint8_t>* row, char* why) {
     jpeg_decompress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.base);
@@ -140,6 +143,12 @@ bool DecodeJpegInto(const uint8_t* bytes, size_t size, Image& out, std::vector<u
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, const_cast<unsigned char*>(bytes), static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    if (!out) {
+        w = static_cast<int>(cinfo.image_width);
+        h = static_cast<int>(cinfo.image_height);
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
     if (!SizeAcceptable(cinfo.image_width, cinfo.image_height)) {
         std::snprintf(why, JMSG_LENGTH_MAX, "image size out of range");
         jpeg_destroy_decompress(&cinfo);
@@ -152,47 +161,26 @@ bool DecodeJpegInto(const uint8_t* bytes, size_t size, Image& out, std::vector<u
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    const int w = static_cast<int>(cinfo.output_width);
-    const int h = static_cast<int>(cinfo.output_height);
-    out.width = w;
-    out.height = h;
-    if (out.pixels.size() != size_t(w) * h) {
+    w = static_cast<int>(cinfo.output_width);
+    h = static_cast<int>(cinfo.output_height);
+    out->width = w;
+    out->height = h;
+    if (out->pixels.size() != size_t(w) * h) {
         std::snprintf(why, JMSG_LENGTH_MAX, "scratch buffers not prepared");
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW line = row.data();
+        JSAMPROW line = row->data();
         const int y = static_cast<int>(cinfo.output_scanline);
         if (jpeg_read_scanlines(&cinfo, &line, 1) != 1) break;
-        uint32_t* dst = out.pixels.data() + size_t(y) * w;
+        uint32_t* dst = out->pixels.data() + size_t(y) * w;
         for (int x = 0; x < w; ++x) {
-            dst[x] = 0xFF000000u | (uint32_t(row[x * 3]) << 16) | (uint32_t(row[x * 3 + 1]) << 8) | row[x * 3 + 2];
+            const uint8_t* rgb = row->data() + x * 3;
+            dst[x] = 0xFF000000u | (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[2];
         }
     }
     jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
-}
-
-// Reads only the header to size the buffers outside the setjmp frame.
-bool JpegDimensions(const uint8_t* bytes, size_t size, int& w, int& h, char* why) {
-    jpeg_decompress_struct cinfo;
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.base);
-    err.base.error_exit = JpegFail;
-    err.base.emit_message = JpegSilent;
-    err.message[0] = '\0';
-    if (setjmp(err.jump)) {
-        std::snprintf(why, JMSG_LENGTH_MAX, "%s", err.message);
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, const_cast<unsigned char*>(bytes), static_cast<unsigned long>(size));
-    jpeg_read_header(&cinfo, TRUE);
-    w = static_cast<int>(cinfo.image_width);
-    h = static_cast<int>(cinfo.image_height);
     jpeg_destroy_decompress(&cinfo);
     return true;
 }
@@ -259,7 +247,7 @@ bool DecodeJpeg(const uint8_t* bytes, size_t size, Image& out, std::string* erro
         return false;
     }
     int w = 0, h = 0;
-    if (!JpegDimensions(bytes, size, w, h, why)) {
+    if (!ReadJpeg(bytes, size, w, h, nullptr, nullptr, why)) {
         SetError(error, std::string("JPEG: ") + why);
         return false;
     }
@@ -270,7 +258,7 @@ bool DecodeJpeg(const uint8_t* bytes, size_t size, Image& out, std::string* erro
     Image image;
     image.pixels.assign(size_t(w) * h, 0);
     std::vector<uint8_t> row(size_t(w) * 3);
-    if (!DecodeJpegInto(bytes, size, image, row, why)) {
+    if (!ReadJpeg(bytes, size, w, h, &image, &row, why)) {
         SetError(error, std::string("JPEG: ") + why);
         return false;
     }
