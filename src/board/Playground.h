@@ -338,6 +338,9 @@ public:
     void HitCellLayer(BoardCell* cell);
     uint32_t AddScore(uint32_t points, int x, int y, bool showPopup);
     void SetScore(uint32_t score);
+    // The score as the task counter, the score goal's highlight and the
+    // score text show it.
+    void ShowScore();
     void ShowScorePopup(int points, int x, int y, uint32_t colour);
     void AddTaskProgress(uint32_t kind, int amount);
 

@@ -188,13 +188,7 @@ void CPlayground::HitCellLayer(BoardCell* cell) {
 uint32_t CPlayground::AddScore(uint32_t points, int x, int y, bool showPopup) {
     if (points == 0) return 0;
     iScore += points;
-    iCounters[TASK_SCORE] = static_cast<int32_t>(iScore);
-    for (int i = 0; i < iTaskCount; ++i)
-        if (tasks[i].iKind == TASK_SCORE) {
-            tasks[i].fHighlight = 1.0f;
-            break;
-        }
-    BoardStrings().SetString(STR_SCORE, WFormat(L"%d", iScore));
+    ShowScore();
     fScorePulse = 1.0f;
     BoardCell* cell = (x >= 0 && y >= 0) ? GetCell(x, y) : nullptr;
     if (cell) {
@@ -218,13 +212,17 @@ uint32_t CPlayground::AddScore(uint32_t points, int x, int y, bool showPopup) {
 
 void CPlayground::SetScore(uint32_t score) {
     iScore = score;
-    iCounters[TASK_SCORE] = static_cast<int32_t>(score);
+    ShowScore();
+}
+
+void CPlayground::ShowScore() {
+    iCounters[TASK_SCORE] = static_cast<int32_t>(iScore);
     for (int i = 0; i < iTaskCount; ++i)
         if (tasks[i].iKind == TASK_SCORE) {
             tasks[i].fHighlight = 1.0f;
             break;
         }
-    BoardStrings().SetString(STR_SCORE, WFormat(L"%d", score));
+    BoardStrings().SetString(STR_SCORE, WFormat(L"%d", iScore));
 }
 
 void CPlayground::ShowScorePopup(int points, int x, int y, uint32_t colour) {
