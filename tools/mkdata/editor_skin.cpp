@@ -4,6 +4,7 @@
 // cairo into the rectangle the editor's kit cuts it from.
 
 #include "Generator.h"
+#include "Paint.h"
 
 #include "ui/GuiSkinLayout.h"
 
@@ -14,15 +15,6 @@
 
 namespace {
 
-void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -1.5707963, 0.0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0.0, 1.5707963);
-    cairo_arc(cr, x + r, y + h - r, r, 1.5707963, 3.1415927);
-    cairo_arc(cr, x + r, y + r, r, 3.1415927, 4.712389);
-    cairo_close_path(cr);
-}
-
 struct Rgba {
     double r, g, b, a;
 };
@@ -32,7 +24,7 @@ void SetColour(cairo_t* cr, const Rgba& c) { cairo_set_source_rgba(cr, c.r, c.g,
 // A box with a one-dot outline, its corners rounded by radius.
 void Box(cairo_t* cr, const GuiSkinElement& e, double radius, const Rgba& top, const Rgba& bottom,
          const Rgba& outline) {
-    RoundedRect(cr, e.x + 0.5, e.y + 0.5, e.w - 1.0, e.h - 1.0, radius);
+    mkdata::RoundedRect(cr, e.x + 0.5, e.y + 0.5, e.w - 1.0, e.h - 1.0, radius);
     cairo_pattern_t* fill = cairo_pattern_create_linear(0, e.y, 0, e.y + e.h);
     cairo_pattern_add_color_stop_rgba(fill, 0.0, top.r, top.g, top.b, top.a);
     cairo_pattern_add_color_stop_rgba(fill, 1.0, bottom.r, bottom.g, bottom.b, bottom.a);

@@ -1,0 +1,25 @@
+#pragma once
+// The drawing helpers the painted parts of the data tree share: colours and
+// gradient stops, rounded rectangles, star paths and soft round glows.
+
+#include <cairo.h>
+
+namespace mkdata {
+
+inline constexpr double kPi = 3.14159265358979323846;
+
+struct Rgb {
+    double r, g, b;
+};
+
+Rgb FromHex(unsigned v);  // 0xRRGGBB
+Rgb Mix(Rgb a, Rgb b, double t);
+Rgb Lighter(Rgb c, double t);
+Rgb Darker(Rgb c, double t);
+void Source(cairo_t* cr, Rgb c, double a = 1.0);
+void Stop(cairo_pattern_t* p, double at, Rgb c, double a = 1.0);
+
+// A closed sub-path; the corner radius is kept within half the shorter side.
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+
+} // namespace mkdata
