@@ -6,6 +6,7 @@
 
 #include "Bsx.h"
 #include "Generator.h"
+#include "Paint.h"
 
 #include "core/TextConvert.h"
 
@@ -25,9 +26,7 @@ namespace {
 
 constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/";
 
-struct Rgb {
-    double r, g, b;
-};
+using mkdata::Rgb;
 
 struct FontStyle {
     Rgb top, bottom;  // fill gradient from the cap line to the baseline
