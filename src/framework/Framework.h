@@ -51,6 +51,10 @@ using DXUTSleepFunc = void (*)(uint32_t ms);
 // The desktop size the enumeration and the mode switch use; false when the
 // video system cannot tell. Tests answer with fixed sizes.
 using DXUTDesktopQuery = bool (*)(int& width, int& height);
+// Called by the main loop after every frame it has moved and drawn, so a
+// test can watch the running game and hand it a player's input; the game
+// installs none.
+using DXUTFrameObserver = void (*)();
 
 // A stopwatch whose stopped periods are left out of its time.
 class DXUTTimer {
@@ -171,6 +175,7 @@ struct FrameworkState {
     DXUTDeviceFactory deviceFactory = nullptr;
     DXUTSleepFunc sleepFunc = nullptr;
     DXUTDesktopQuery desktopQuery = nullptr;
+    DXUTFrameObserver frameObserver = nullptr;
 };
 
 FrameworkState& GetFrameworkState();
@@ -197,6 +202,7 @@ void DXUTSetConstantFrameTime(bool enabled, float timePerFrame);
 void DXUTSetDeviceFactory(DXUTDeviceFactory factory);
 void DXUTSetSleepFunc(DXUTSleepFunc fn);
 void DXUTSetDesktopQuery(DXUTDesktopQuery query);
+void DXUTSetFrameObserver(DXUTFrameObserver observer);
 // The full command line (program name first). Without it the process's own
 // command line is read.
 void DXUTSetCommandLine(const std::wstring& commandLine);

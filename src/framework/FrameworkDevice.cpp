@@ -415,4 +415,5 @@ void DXUTRunFrame() {
         if (!s.device) return;
         if (!s.device->Present() && s.device->IsLost()) s.deviceLost = true;
     }
+    if (s.frameObserver) s.frameObserver();
 }

@@ -167,6 +167,7 @@ void DXUTSetConstantFrameTime(bool enabled, float timePerFrame) {
 void DXUTSetDeviceFactory(DXUTDeviceFactory factory) { GetFrameworkState().deviceFactory = factory; }
 void DXUTSetSleepFunc(DXUTSleepFunc fn) { GetFrameworkState().sleepFunc = fn; }
 void DXUTSetDesktopQuery(DXUTDesktopQuery query) { GetFrameworkState().desktopQuery = query; }
+void DXUTSetFrameObserver(DXUTFrameObserver observer) { GetFrameworkState().frameObserver = observer; }
 void DXUTSetCommandLine(const std::wstring& commandLine) {
     FrameworkState& s = GetFrameworkState();
     s.commandLine = commandLine;
