@@ -158,7 +158,8 @@ bool CCustomInterfaceIGM::Update(float elapsed) {
         if (std::fabs(s.shownCharge - s.charge) > 0.01f) s.shownCharge += (s.charge - s.shownCharge) * elapsed * 5.0f;
         else s.shownCharge = s.charge;
         if (s.pulse > 0.0f) s.pulse = std::max(0.0f, s.pulse - 2.0f * elapsed);
-        if (g_iLeftState != 1 || s.disabled) continue;
+        // The open menu bar lies over the slots: a press it takes is not a slot's.
+        if (g_iLeftState != 1 || s.disabled || consumed) continue;
         const SpriteRect b = Box(sheet, s.anim, s.step);
         const int rx = b.x + Trunc(s.x + static_cast<float>(g_HudOriginX));
         const int ry = b.y + Trunc(s.y + static_cast<float>(g_HudOriginY));

@@ -1,6 +1,8 @@
 // The game binary itself: one running copy, the close path of the signals,
 // the files of a first start and the failure without strings.xml.
 
+#include "GameHome.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -30,29 +32,17 @@ std::string ReadAll(const fs::path& path) {
 
 class GameRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zobbo-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-        userFolder = home / "TamselForge" / "ZobboNights";
-    }
     void TearDown() override {
         for (pid_t p : running) {
             kill(p, SIGKILL);
             waitpid(p, nullptr, 0);
         }
-        std::error_code ec;
-        fs::remove_all(home, ec);
     }
 
     pid_t Start(const std::string& binary) {
         const pid_t pid = fork();
         if (pid == 0) {
-            setenv("HOME", home.c_str(), 1);
-            setenv("XDG_DATA_HOME", home.c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            setenv("ALSOFT_DRIVERS", "null", 1);
+            data.Enter();
             if (chdir(home.c_str()) != 0) _exit(120);
             execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
             _exit(121);
@@ -84,8 +74,9 @@ protected:
         return false;
     }
 
-    fs::path home;
-    fs::path userFolder;
+    GameHome data;
+    const fs::path& home = data.home;
+    const fs::path& userFolder = data.userFolder;
     std::vector<pid_t> running;
 };
 

@@ -30,6 +30,8 @@
 #include "ui/Layer.h"
 #include "ui/MenuBar.h"
 
+#include "GameHome.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -470,28 +472,13 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
 
 class PlayerRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zobbo-player-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-        userFolder = home / "TamselForge" / "ZobboNights";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(home, ec);
-    }
-
     // Runs the game in a child process with the player's steps; the child's
     // checks report through its exit status (and print their failures).
     int RunGame(const std::function<void(Player&)>& script, const std::function<void()>& afterQuit) {
         std::fflush(nullptr);
         const pid_t pid = fork();
         if (pid == 0) {
-            setenv("HOME", home.c_str(), 1);
-            setenv("XDG_DATA_HOME", home.c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            setenv("ALSOFT_DRIVERS", "null", 1);
+            data.Enter();
             Player player;
             script(player);
             g_player = &player;
@@ -516,8 +503,8 @@ protected:
         return -2;
     }
 
-    fs::path home;
-    fs::path userFolder;
+    GameHome data;
+    const fs::path& userFolder = data.userFolder;
 };
 
 TEST_F(PlayerRun, ANewPlayerPlaysTheFirstLevelAndComesBackToTheirProgress) {

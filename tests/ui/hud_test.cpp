@@ -7,6 +7,8 @@
 #include "media/SpriteCollection.h"
 #include "media/StringsManager.h"
 #include "ui/Control.h"
+#include "ui/ControlsManager.h"
+#include "ui/MenuBar.h"
 #include "ui/CustomInterfaceIGM.h"
 #include "ui/FrameState.h"
 
@@ -207,6 +209,49 @@ TEST_F(HudTest, PressingAFullSlotEntersBoosterModeAndPressingAgainCancels) {
     PressSlot(1);
     EXPECT_EQ(board->iBoardState, BOARD_INPUT);
     EXPECT_EQ(board->iBoosterSlot, -1);
+}
+
+TEST_F(HudTest, APressTheOpenMenuBarTakesIsNotASlotPress) {
+    // The four inner buttons of the bar lie over slot 0 (anchor (100, 300),
+    // 50 by 50), the menu button elsewhere; the bar's origin is the
+    // display's bottom-left corner, (0, 768).
+    SpriteCollection& ui = *g_ControlsManager.GetUISprites();
+    ui.animations.clear();
+    ui.animFrames.clear();
+    for (int a = 0; a <= MENUBAR_ANIM_EXIT; ++a) {
+        SpriteAnim anim;
+        anim.frameCount = 2;
+        for (int k = 0; k < 2; ++k) {
+            SpriteAnimFrame f;
+            f.BBox = a == MENUBAR_ANIM_MENU ? SpriteRect{600, -60, 50, 50} : SpriteRect{100, -468, 50, 50};
+            anim.frames.push_back(static_cast<int32_t>(ui.animFrames.size()));
+            ui.animFrames.push_back(f);
+        }
+        ui.animations.push_back(anim);
+    }
+    ui.loaded = true;
+    const struct Case {
+        const char* name;
+        bool barOpen;
+        int32_t state;
+    } cases[] = {{"closed bar: the slot takes it", false, BOARD_BOOSTER}, {"open bar: the bar takes it", true, BOARD_INPUT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hud->Init(&sheet, 20);
+        hud->slots[0].charge = 1.0f;
+        board->iBoardState = BOARD_INPUT;
+        board->iSubState = 0;
+        board->iBoosterSlot = -1;
+        if (c.barOpen) {
+            hud->menuBar->Toggle();
+            for (int i = 0; i < 30; ++i) hud->Update(0.05f);
+            ASSERT_FLOAT_EQ(hud->menuBar->buttonProgress, 1.0f);
+        }
+        PressSlot(0);
+        EXPECT_EQ(board->iBoardState, c.state);
+    }
+    ui.animations.clear();
+    ui.animFrames.clear();
 }
 
 TEST_F(HudTest, PressingAnEmptyOrLockedSlotLeavesTheBoardAlone) {
