@@ -233,10 +233,13 @@ void SetCursor(const Cursor* cursor) {
             if (cursor->systemArrow_) {
                 n.cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
             } else {
+                // A video driver without colour cursors refuses every try: the
+                // surface is made once and kept for the next try, never again.
                 const CursorImage& img = cursor->image_;
-                n.surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(img.pixels.data()), img.width,
-                                                               img.height, 32, img.width * 4,
-                                                               SDL_PIXELFORMAT_ARGB8888);
+                if (!n.surface)
+                    n.surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(img.pixels.data()),
+                                                                   img.width, img.height, 32, img.width * 4,
+                                                                   SDL_PIXELFORMAT_ARGB8888);
                 if (n.surface) n.cursor = SDL_CreateColorCursor(n.surface, img.hotX, img.hotY);
             }
         }
