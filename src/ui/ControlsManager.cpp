@@ -288,21 +288,17 @@ HRESULT CControlsManager::OnResetDevice(plat::RenderDevice* device, const plat::
     return SetUpDevice(device, backBuffer, true);
 }
 
-HRESULT CControlsManager::OnLostDevice() {
+HRESULT CControlsManager::LetGoOfDevice(bool destroy) {
     m_pDevice = nullptr;
     CControl::s_pDevice = nullptr;
-    const HRESULT hr = m_UISprites.OnLostDevice();
+    const HRESULT hr = destroy ? m_UISprites.OnDestroyDevice() : m_UISprites.OnLostDevice();
     if (FAILED(hr)) LogError(-3, __FILE__, __LINE__, L"FAILED(hr) HRESULT=%x", static_cast<uint32_t>(hr));
     return hr;
 }
 
-HRESULT CControlsManager::OnDestroyDevice() {
-    m_pDevice = nullptr;
-    CControl::s_pDevice = nullptr;
-    const HRESULT hr = m_UISprites.OnDestroyDevice();
-    if (FAILED(hr)) LogError(-3, __FILE__, __LINE__, L"FAILED(hr) HRESULT=%x", static_cast<uint32_t>(hr));
-    return hr;
-}
+HRESULT CControlsManager::OnLostDevice() { return LetGoOfDevice(false); }
+
+HRESULT CControlsManager::OnDestroyDevice() { return LetGoOfDevice(true); }
 
 int CControlsManager::ShowLayer(const char* id, float initialAlpha, int dx, int dy) {
     const uint32_t h = GetStringHashA(id, id ? static_cast<int>(std::strlen(id)) : 0);

@@ -68,6 +68,9 @@ public:
 private:
     HRESULT LoadLayers(const wchar_t* path);
     HRESULT SetUpDevice(plat::RenderDevice* device, const plat::DeviceParams* backBuffer, bool reset);
+    // The device is lost (destroy false) or gone: the controls and the
+    // sheet let go of it.
+    HRESULT LetGoOfDevice(bool destroy);
 
     CStringsManager* m_pStrings = nullptr;
     CTexturedFontsManager* m_pFonts = nullptr;
