@@ -67,23 +67,20 @@ void RefreshDeviceDescription() {
     if (s.windowHandlesValid) plat::ClipCursorToWindow(s.window.get(), fullscreen && s.clipCursorWhenFullscreen);
 }
 
-HRESULT RunCreatedCallback() {
+// The created or reset callback, if the game set one, with the device and
+// its back buffer; the framework notes that a device callback runs.
+HRESULT RunDeviceCallback(LPDXUTCALLBACKDEVICECREATED callback) {
     FrameworkState& s = GetFrameworkState();
-    if (!s.deviceCreatedFunc) return S_OK;
+    if (!callback) return S_OK;
     s.insideDeviceCallback = true;
-    const HRESULT hr = s.deviceCreatedFunc(s.device.get(), s.backBuffer);
+    const HRESULT hr = callback(s.device.get(), s.backBuffer);
     s.insideDeviceCallback = false;
     return hr;
 }
 
-HRESULT RunResetCallback() {
-    FrameworkState& s = GetFrameworkState();
-    if (!s.deviceResetFunc) return S_OK;
-    s.insideDeviceCallback = true;
-    const HRESULT hr = s.deviceResetFunc(s.device.get(), s.backBuffer);
-    s.insideDeviceCallback = false;
-    return hr;
-}
+HRESULT RunCreatedCallback() { return RunDeviceCallback(GetFrameworkState().deviceCreatedFunc); }
+
+HRESULT RunResetCallback() { return RunDeviceCallback(GetFrameworkState().deviceResetFunc); }
 
 void RunLostCallback() {
     FrameworkState& s = GetFrameworkState();
