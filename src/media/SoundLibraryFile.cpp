@@ -2,13 +2,19 @@
 
 #include "core/AppFolders.h"
 #include "core/FileHelpers.h"
+#include "core/Logger.h"
+#include "core/TextConvert.h"
 #include "core/WideFormat.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 SoundLibraryFile g_SoundLibrary;
@@ -113,10 +119,42 @@ HRESULT SoundLibraryFile::ExtractEntry(const wchar_t* pack, int index) {
     Close();
     if (got != static_cast<size_t>(size)) return E_FAIL;
 
-    FILE* out = OpenFileW(g_szTempFile, "wb");
-    if (!out) return E_FAIL;
-    const bool written = std::fwrite(bytes.get(), 1, got, out) == got;
-    // A scratch file that did not reach the disk whole must not be decoded.
-    if (std::fclose(out) != 0 || !written) return E_FAIL;
+    if (WriteScratch(g_szTempFile, bytes.get(), got)) {
+        m_scratch = g_szTempFile;
+        return S_OK;
+    }
+    // The per-user folder cannot take it: a private file of the system's
+    // temporary folder, made once with a name no one else can guess.
+    if (m_fallback.empty()) {
+        std::error_code ec;
+        std::string name = (std::filesystem::temp_directory_path(ec) / "zobbo-sound-XXXXXX").string();
+        const int fd = ec ? -1 : mkstemp(name.data());
+        if (fd < 0) return E_FAIL;
+        close(fd);
+        m_fallback = Utf8ToWide(name);
+        LogError(-2, __FILE__, __LINE__, L"Could not write the sound scratch file %s; using %s", g_szTempFile,
+                 m_fallback);
+    }
+    if (!WriteScratch(m_fallback, bytes.get(), got)) return E_FAIL;
+    m_scratch = m_fallback;
     return S_OK;
+}
+
+bool SoundLibraryFile::WriteScratch(const std::wstring& path, const uint8_t* bytes, size_t size) {
+    FILE* out = OpenFileW(path.c_str(), "wb");
+    if (!out) return false;
+    const bool written = std::fwrite(bytes, 1, size, out) == size;
+    // A scratch file that did not reach the disk whole must not be decoded.
+    if (std::fclose(out) != 0 || !written) {
+        std::remove(WideToPath(path.c_str()).c_str());
+        return false;
+    }
+    return true;
+}
+
+void SoundLibraryFile::RemoveScratch() {
+    for (const std::wstring& path : {std::wstring(g_szTempFile), m_fallback})
+        if (!path.empty()) std::remove(WideToPath(path.c_str()).c_str());
+    m_scratch.clear();
+    m_fallback.clear();
 }

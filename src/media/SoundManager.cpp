@@ -146,10 +146,13 @@ HRESULT CSoundManager::LoadSoundsXML(const wchar_t* path) {
             continue;
         }
         if (FAILED(g_SoundLibrary.ExtractEntry(SOUND_PACK_NAME, entry)) ||
-            FAILED(AddSound(g_szTempFile, GetStringHash(id.c_str()), GetStringHash(group.c_str()), buffers, maxVolume,
-                            pan, frequency, nullptr)))
+            FAILED(AddSound(g_SoundLibrary.ScratchPath(), GetStringHash(id.c_str()), GetStringHash(group.c_str()),
+                            buffers, maxVolume, pan, frequency, nullptr)))
             LogError(-2, __FILE__, __LINE__, L"Could not load sound: %s\n", wideName);
     }
+    // The sounds are decoded into their buffers: the scratch file is not
+    // needed any more.
+    g_SoundLibrary.RemoveScratch();
     return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "core/ByteReader.h"
 #include "core/EventManager.h"
 #include "core/HashedString.h"
+#include "core/TextConvert.h"
 #include "core/WideFormat.h"
 #include "media/OggLoader.h"
 #include "media/SoundIndices.h"
@@ -818,6 +819,8 @@ TEST_F(SoundsXmlTest, LoadsSoundsInOrderAndSkipsTheOnesThatFail) {
     EXPECT_NE(log.find("Could not load sound: broken.ogg"), std::string::npos);
     EXPECT_NE(log.find("Sounds XML - 0 length ID:2"), std::string::npos);
     EXPECT_NE(log.find("Sounds XML - 0 length ID:4"), std::string::npos);
+    // The scratch file the sounds were copied to is gone once they are in.
+    EXPECT_FALSE(std::filesystem::exists(WideToPath(g_szTempFile))) << WideToPath(g_szTempFile);
 
     manager_.SetGroupVolume("music", 0.5f, false);
     EXPECT_FLOAT_EQ(manager_.GetSound(0)->fBaseVolume, 0.5f);

@@ -5,6 +5,7 @@
 #include "core/AppFolders.h"
 #include "core/ByteReader.h"
 #include "core/WideFormat.h"
+#include "core/TextConvert.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -198,10 +199,23 @@ TEST_F(SoundPackTest, ExtractEntryCopiesExactlyThatEntryOverTheScratchFile) {
     EXPECT_EQ(library_.ExtractEntry(SOUND_PACK_NAME, 3), E_FAIL) << "past the last entry";
 }
 
-TEST_F(SoundPackTest, ExtractEntryFailsWhenTheScratchFileCannotBeWritten) {
+// A per-user folder that cannot take the scratch file (full or read-only)
+// used to fail every sound: the system's temporary folder takes it instead,
+// and the loader's clean-up removes it.
+TEST_F(SoundPackTest, ScratchFileFallsBackToTheTemporaryFolderAndIsRemoved) {
     WritePack(TwoEntries().Build());
     WFormatBuf(g_szTempFile, MAX_PATH_CHARS, L"%smissing/file.tmp", user_.WidePath());
-    EXPECT_EQ(library_.ExtractEntry(SOUND_PACK_NAME, 0), E_FAIL);
+    ASSERT_EQ(library_.ExtractEntry(SOUND_PACK_NAME, 0), S_OK);
+    const std::string scratch = WideToPath(library_.ScratchPath());
+    EXPECT_EQ(scratch.rfind(std::filesystem::temp_directory_path().string(), 0), 0u) << scratch;
+    std::ifstream in(scratch, std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              Bytes(10, 1));
+    std::ifstream log(user_.File("error.log"), std::ios::binary);
+    EXPECT_NE(std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>()).find("sound scratch file"),
+              std::string::npos);
+    library_.RemoveScratch();
+    EXPECT_FALSE(std::filesystem::exists(scratch));
 }
 
 TEST_F(SoundPackTest, ExtractEntryRefusesATruncatedPack) {
