@@ -36,10 +36,17 @@ std::wstring WithSlashes(std::wstring s) {
 
 // The data tree is named in mixed case while Linux names are exact: when a
 // path does not exist as written, each missing component is looked up again
-// among its folder's entries ignoring letter case.
-std::wstring Lowered(std::wstring w) {
-    for (auto& c : w) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    return w;
+// among its folder's entries ignoring the letter case of A to Z. Names are
+// compared as bytes, so a name in any encoding is only ever equal or not;
+// nothing here throws.
+bool SameNameNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+        if (lower(ca) != lower(cb)) return false;
+    }
+    return true;
 }
 
 std::filesystem::path FindOnDisk(const std::filesystem::path& wanted) {
@@ -50,10 +57,12 @@ std::filesystem::path FindOnDisk(const std::filesystem::path& wanted) {
         std::filesystem::path next = found.empty() ? part : found / part;
         if (!std::filesystem::exists(next, ec)) {
             const std::filesystem::path folder = found.empty() ? std::filesystem::path(".") : found;
-            const std::wstring key = Lowered(part.wstring());
-            for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-                if (Lowered(entry.path().filename().wstring()) == key) {
-                    next = found.empty() ? entry.path().filename() : found / entry.path().filename();
+            const std::string key = part.string();
+            std::filesystem::directory_iterator it(folder, ec);
+            for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+                const std::filesystem::path name = it->path().filename();
+                if (SameNameNoCase(name.string(), key)) {
+                    next = found.empty() ? name : found / name;
                     break;
                 }
             }

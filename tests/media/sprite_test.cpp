@@ -235,6 +235,49 @@ TEST_F(SpriteCollectionTest, BackslashPathsAndImageNamesInOtherCaseAreFound) {
     EXPECT_NE(sc.GetImageTexture(0), nullptr);
 }
 
+// The case-insensitive lookup once converted names to wide text, which threw
+// on any byte outside ASCII and ended the game with no record. Names are now
+// compared as bytes: a missing file beside foreign names is reported, and a
+// non-ASCII name in other case is found.
+TEST_F(SpriteCollectionTest, NamesOutsideAsciiBesideAMissingFileAreHandled) {
+    HeadlessRenderer screen(16, 16);
+    ASSERT_TRUE(screen.Ok()) << screen.Error();
+    WriteImage("Gr\xc3\xbcn.png", 8, 4);      // UTF-8
+    WriteImage("\xff\xfe-latin1.png", 8, 4);  // not UTF-8 at all
+    struct Case {
+        const char* name;
+        std::string sheet;  // the sheet file to load, relative to the folder
+        std::string image;  // its Image text
+        bool loads;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"missing image", "a.bsx", "gone.png", false, "SpriteCollection::loadSpriteXML->createTextures"},
+        {"non-ASCII image in other case", "b.bsx", "GR\xc3\xbcN.PNG", true, nullptr},
+        // Wide paths cannot hold such a name: reported, never thrown.
+        {"image named in bytes that are not UTF-8", "c.bsx", "\xff\xfe-LATIN1.png", false,
+         "SpriteCollection::loadSpriteXML->createTextures"},
+        {"missing sheet", "", "", false, "Unable to load Sprites XML"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder.File("error.log"));
+        std::wstring path = folder.WidePath() + L"\u00e9t\u00e9-missing.bsx";
+        if (!c.sheet.empty()) path = Write(c.sheet, Fixture({{"image", c.image}}));
+        SpriteCollection sc;
+        ASSERT_EQ(sc.OnCreateDevice(&screen.Device()), S_OK);
+        HRESULT hr = S_OK;
+        ASSERT_NO_THROW(hr = sc.loadSpriteXML(path.c_str()));
+        EXPECT_EQ(SUCCEEDED(hr), c.loads);
+        if (c.loads) {
+            EXPECT_NE(sc.GetImageTexture(0), nullptr);
+        }
+        if (c.logged) {
+            EXPECT_NE(ErrorLog().find(c.logged), std::string::npos) << ErrorLog();
+        }
+    }
+}
+
 TEST_F(SpriteCollectionTest, MissingImageWithADeviceDestroysTheCollection) {
     HeadlessRenderer screen(16, 16);
     ASSERT_TRUE(screen.Ok()) << screen.Error();
