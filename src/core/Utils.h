@@ -53,3 +53,20 @@ float GetVectorAngle(const Vec2* v) {
 // "m:ss" below one hour, else "h:mm:ss", of the whole seconds (floor). A
 // result that does not fit capacity leaves the buffer empty.
 void FormatTime(wchar_t* buffer, int capacity, float seconds);
+
+// Pixel values read from sheets and fonts (positions, sizes, offsets,
+// spacing) must lie within +-SANE_PIXEL_RANGE; a file with a value beyond is
+// refused, so sums of a few of them stay far inside 32 bits.
+inline constexpr int32_t SANE_PIXEL_RANGE = 65536;
+inline bool IsSanePixel(int64_t v) { return v >= -SANE_PIXEL_RANGE && v <= SANE_PIXEL_RANGE; }
+// A sum taken in 64 bits, brought back into 32 bits without wrapping.
+inline int32_t SaturateInt32(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+}
+// A drawing position in whole pixels; NaN gives 0, and far positions stop at
+// +-2^30 so offsets from a sheet can still be added.
+inline int32_t PixelOf(float v) {
+    constexpr float kFar = 1073741824.0f;
+    if (!(v == v)) return 0;
+    return static_cast<int32_t>(v > kFar ? kFar : (v < -kFar ? -kFar : v));
+}

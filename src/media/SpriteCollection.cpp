@@ -3,6 +3,7 @@
 #include "core/HashedString.h"
 #include "core/Logger.h"
 #include "core/TextConvert.h"
+#include "core/Utils.h"
 #include "platform/Texture.h"
 
 #include <pugixml.hpp>
@@ -171,6 +172,8 @@ HRESULT SpriteCollection::loadSpriteXML(const wchar_t* xmlPath) {
         if (m.imageIdx < 0 || m.imageIdx >= static_cast<int>(newImages.size()))
             return refuse(L"ImageIdx", m.imageIdx);
         if (m.W < 0 || m.H < 0) return refuse(L"module size", std::min(m.W, m.H));
+        for (int32_t v : {m.X, m.Y, m.W, m.H})
+            if (!IsSanePixel(v)) return refuse(L"module rectangle value", v);
         modules.push_back(m);
     }
 
@@ -184,6 +187,8 @@ HRESULT SpriteCollection::loadSpriteXML(const wchar_t* xmlPath) {
         fm.OX = n.attribute("OX").as_int();
         fm.OY = n.attribute("OY").as_int();
         fm.Flags = n.attribute("Flags").as_uint();
+        if (!IsSanePixel(fm.OX)) return refuse(L"OX", fm.OX);
+        if (!IsSanePixel(fm.OY)) return refuse(L"OY", fm.OY);
         fm.imageIdx = static_cast<uint16_t>(m.imageIdx & 0xFFFF);
         fm.X = m.X;
         fm.Y = m.Y;
@@ -202,6 +207,8 @@ HRESULT SpriteCollection::loadSpriteXML(const wchar_t* xmlPath) {
         LoadFrame f;
         f.bbox = {n.attribute("BBoxX").as_int(), n.attribute("BBoxY").as_int(), n.attribute("BBoxW").as_int(),
                   n.attribute("BBoxH").as_int()};
+        for (int32_t v : {f.bbox.x, f.bbox.y, f.bbox.w, f.bbox.h})
+            if (!IsSanePixel(v)) return refuse(L"frame box value", v);
         for (const pugi::xml_node e : n.child("FModules").children()) {
             if (!IsElement(e)) continue;
             const int idx = e.attribute("Idx").as_int();
@@ -212,7 +219,10 @@ HRESULT SpriteCollection::loadSpriteXML(const wchar_t* xmlPath) {
             return refuse(L"frame module count", static_cast<long>(f.fmodules.size()));
         for (const pugi::xml_node e : n.child("Points").children()) {
             if (!IsElement(e)) continue;
-            f.points.push_back({e.attribute("X").as_int(), e.attribute("Y").as_int(), e.attribute("Flags").as_int()});
+            const SpritePoint point{e.attribute("X").as_int(), e.attribute("Y").as_int(), e.attribute("Flags").as_int()};
+            if (!IsSanePixel(point.X) || !IsSanePixel(point.Y))
+                return refuse(L"point value", IsSanePixel(point.X) ? point.Y : point.X);
+            f.points.push_back(point);
         }
         frames.push_back(std::move(f));
     }

@@ -2,6 +2,7 @@
 
 #include "media/SpriteAnimInstance.h"
 #include "media/SpriteCollection.h"
+#include "core/Utils.h"
 #include "platform/Math2D.h"
 #include "platform/RenderDevice.h"
 #include "platform/SpriteBatch.h"
@@ -79,8 +80,10 @@ void DrawModule(const SpriteCollection& c, const SpriteFrameModule& fm, float x,
 
 void DrawModuleClippedInt(const SpriteCollection& c, const SpriteFrameModule& fm, float x, float y, int32_t cl,
                           int32_t ct, int32_t cr, int32_t cb, uint32_t colour) {
-    const int32_t px = static_cast<int32_t>(x) + fm.OX;
-    const int32_t py = static_cast<int32_t>(y) + fm.OY;
+    // The sheet's offsets are bounded at load; the position is brought into
+    // a range where adding them cannot overflow.
+    const int32_t px = PixelOf(x) + fm.OX;
+    const int32_t py = PixelOf(y) + fm.OY;
     TrimmedModule m;
     if (TrimModuleToClip(px, py, fm.left, fm.top, fm.right, fm.bottom, cl, ct, cr, cb, &m))
         Submit(c.GetImageTexture(fm.imageIdx), m.x, m.y, m.left, m.top, m.right, m.bottom, colour);
@@ -141,8 +144,7 @@ void SpriteCollection::DrawFrameModuleTiled(float x, float y, int anim, int step
     const int W = w < 0 ? bw : w;
     const int H = h < 0 ? bh : h;
     const int cols = W / bw, remW = W % bw, rows = H / bh, remH = H % bh;
-    const SpriteRect clip{static_cast<int32_t>(static_cast<float>(bx) + x),
-                          static_cast<int32_t>(static_cast<float>(by) + y), W, H};
+    const SpriteRect clip{PixelOf(static_cast<float>(bx) + x), PixelOf(static_cast<float>(by) + y), W, H};
     if (cols <= 0 && rows <= 0) {
         DrawFrameModuleClipped(x, y, anim, step, k, &clip, colour);
         return;
@@ -190,7 +192,7 @@ void SpriteAnimInstance::DrawTiled(const SpriteCollection* collection, int w, in
     const int H = h <= 0 ? b.h : h;
     const int cols = W / b.w, remW = W % b.w, rows = H / b.h, remH = H % b.h;
     const float x = fX, y = fY;
-    const int cl = static_cast<int>(static_cast<float>(b.x) + x), ct = static_cast<int>(static_cast<float>(b.y) + y);
+    const int cl = PixelOf(static_cast<float>(b.x) + x), ct = PixelOf(static_cast<float>(b.y) + y);
     if (cols <= 0 && rows <= 0) {
         DrawClipped(collection, cl, ct, cl + W, ct + H);
         return;
@@ -226,7 +228,7 @@ void SpriteAnimInstance::DrawTiledOffset(const SpriteCollection* collection, int
     const int H = h > 0 ? h : b.h;
     const int ox = offsetX % b.w, oy = offsetY % b.h; // C++ keeps the sign of the operand
     const float x = fX, y = fY;
-    const int cl = static_cast<int>(static_cast<float>(b.x) + x), ct = static_cast<int>(static_cast<float>(b.y) + y);
+    const int cl = PixelOf(static_cast<float>(b.x) + x), ct = PixelOf(static_cast<float>(b.y) + y);
     const float startX = ox <= 0 ? x + static_cast<float>(ox) : x + static_cast<float>(ox - b.w);
     const float startY = oy <= 0 ? y + static_cast<float>(oy) : y + static_cast<float>(oy - b.h);
     const int cols = W / b.w + 2, rows = H / b.h + 2;

@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "core/TextConvert.h"
+#include "core/Utils.h"
 #include "media/StringsManager.h"
 #include "media/TextLayout.h"
 #include "media/TextureManager.h"
@@ -95,22 +96,26 @@ HRESULT CTexturedFont::LoadFontXML(const wchar_t* path) {
                    {"RowSpacing", &RowSpacing},
                    {"RowHeight", &RowHeight},
                    {"SpaceSize", &SpaceSize}};
-    for (const auto& m : metrics)
-        if (const pugi::xml_attribute a = data.attribute(m.name)) *m.field = a.as_int();
-
-    // A table index or size from the file is checked before use; a font that
-    // fails is refused whole.
+    // A table index, size or spacing from the file is checked before use; a
+    // font that fails is refused whole.
     auto refuse = [&](const wchar_t* what, int value) {
         LogError(-2, __FILE__, __LINE__, L"Font XML refused:%s\n%s %d out of range\n", fontPath, what, value);
         FreeGlyphs();
         return E_FAIL;
     };
+    for (const auto& m : metrics)
+        if (const pugi::xml_attribute a = data.attribute(m.name)) {
+            *m.field = a.as_int();
+            if (!IsSanePixel(*m.field)) return refuse(Utf8ToWide(m.name).c_str(), *m.field);
+        }
     std::vector<LoadModule> modules;
     for (const pugi::xml_node n : root.child("Modules").children()) {
         if (!IsElement(n)) continue;
         const LoadModule m{n.attribute("X").as_int(), n.attribute("Y").as_int(), n.attribute("W").as_int(),
                            n.attribute("H").as_int()};
         if (m.W < 0 || m.H < 0) return refuse(L"module size", std::min(m.W, m.H));
+        for (int32_t v : {m.X, m.Y, m.W, m.H})
+            if (!IsSanePixel(v)) return refuse(L"module rectangle value", v);
         modules.push_back(m);
     }
 
@@ -130,10 +135,14 @@ HRESULT CTexturedFont::LoadFontXML(const wchar_t* path) {
         const pugi::xml_node f = nextFrame();  // a missing frame reads as zeros
         FontGlyphBox b{f.attribute("BBoxX").as_int(), f.attribute("BBoxY").as_int(), f.attribute("BBoxW").as_int(),
                        f.attribute("BBoxH").as_int()};
+        for (int32_t v : {b.x, b.y, b.w, b.h})
+            if (!IsSanePixel(v)) return refuse(L"frame box value", v);
         if (b.w == 0) b.w = m.W;
         if (b.h == 0) b.h = m.H;
-        OX.push_back(n.attribute("OX").as_int());
-        OY.push_back(n.attribute("OY").as_int());
+        const int32_t ox = n.attribute("OX").as_int(), oy = n.attribute("OY").as_int();
+        if (!IsSanePixel(ox) || !IsSanePixel(oy)) return refuse(L"glyph offset", IsSanePixel(ox) ? oy : ox);
+        OX.push_back(ox);
+        OY.push_back(oy);
         source.push_back({m.X, m.Y, m.X + m.W, m.Y + m.H});
         W.push_back(m.W);
         H.push_back(m.H);
@@ -169,7 +178,8 @@ HRESULT CTexturedFont::LoadFontXML(const wchar_t* path) {
 }
 
 void CTexturedFont::MeasureLine(const StringEntry* text, int32_t* width, int32_t* ascent) const {
-    int32_t w = 0, a = 0;
+    int64_t w = 0;
+    int32_t a = 0;
     if (text && text->glyphs) {
         for (int32_t i = 0; i < text->length; ++i) {
             const uint16_t g = text->glyphs[i];
@@ -177,13 +187,13 @@ void CTexturedFont::MeasureLine(const StringEntry* text, int32_t* width, int32_t
             if (IsGlyph(g)) a = std::max(a, -OY[g]);
         }
     }
-    if (width) *width = w;
+    if (width) *width = SaturateInt32(w);
     if (ascent) *ascent = a;
 }
 
 void CTexturedFont::MeasureText(IntPair* out, const StringEntry* text) const {
     if (!out) return;
-    int32_t w = 0, h = RowHeight;
+    int64_t w = 0, h = RowHeight;
     if (text && text->glyphs) {
         for (int32_t i = 0; i < text->length; ++i) {
             const uint16_t g = text->glyphs[i];
@@ -193,7 +203,7 @@ void CTexturedFont::MeasureText(IntPair* out, const StringEntry* text) const {
                 w += Advance(g);
         }
     }
-    *out = {w, h};
+    *out = {SaturateInt32(w), SaturateInt32(h)};
 }
 
 void CTexturedFont::MeasureString(IntPair* out, int stringIndex) const {
@@ -210,7 +220,7 @@ void CTexturedFont::MeasureStringByHash(IntPair* out, uint32_t hash) const {
 void CTexturedFont::MeasureTextWrapped(IntPair* out, const StringEntry* text, int32_t width) const {
     if (!out) return;
     const int32_t lines = text ? CountWrappedLines(*this, text->glyphs, text->length, width) : 0;
-    *out = {width, lines * (RowSpacing + RowHeight)};
+    *out = {width, SaturateInt32(int64_t{lines} * (RowSpacing + RowHeight))};
 }
 
 void CTexturedFont::MeasureStringWrapped(IntPair* out, int stringIndex, int32_t width) const {

@@ -31,8 +31,9 @@ void SpriteBatch::Draw(const Texture* texture, const SourceRect* source, const V
     s.texture = texture;
     s.left = px - cx;
     s.top = py - cy;
-    s.right = s.left + float(src.right - src.left);
-    s.bottom = s.top + float(src.bottom - src.top);
+    // Sizes in float: the difference of two far coordinates may not fit an int.
+    s.right = s.left + (float(src.right) - float(src.left));
+    s.bottom = s.top + (float(src.bottom) - float(src.top));
     const float tw = float(texture->Width());
     const float th = float(texture->Height());
     s.u0 = float(src.left) / tw;

@@ -166,6 +166,16 @@ TEST_F(FontTest, RefusedFilesLogAndKeepTheirSlot) {
          "2", "ModuleIdx 3 out of range"},
         {"noimage.bsx", R"(<FontData ID="NOIMG"/>)", R"(<Modules/><FrameModules/>)", "2",
          "CTexturedFont::LoadFontXML -> Could not load texture!"},
+        // Values whose sums overflowed 32 bits in the measures and the reader.
+        {"spacing.bsx", R"(<FontData ID="SPACING" LetterSpacing="2147483647"/>)", kGlyphs, "2",
+         "LetterSpacing 2147483647 out of range"},
+        {"rows.bsx", R"(<FontData ID="ROWS" RowHeight="-70000"/>)", kGlyphs, "2", "RowHeight -70000 out of range"},
+        {"wide.bsx", R"(<FontData ID="WIDE"/>)",
+         R"(<Image>glyphs.png</Image><Modules><M X="2147483000" W="4000" H="4"/></Modules><FrameModules><F ModuleIdx="0"/></FrameModules>)",
+         "2", "module rectangle value 2147483000 out of range"},
+        {"offset.bsx", R"(<FontData ID="OFFSET"/>)",
+         R"(<Image>glyphs.png</Image><Modules><M W="4" H="4"/></Modules><FrameModules><F ModuleIdx="0" OX="-65537"/></FrameModules>)",
+         "2", "glyph offset -65537 out of range"},
     };
     ASSERT_NE(AddFixture(), nullptr);
     for (const auto& c : cases) {
@@ -185,6 +195,33 @@ TEST_F(FontTest, RefusedFilesLogAndKeepTheirSlot) {
     int missing = 7;
     EXPECT_EQ(fonts.AddFontXML(folder.WideFile(L"absent.bsx").c_str(), &missing), E_FAIL);
     EXPECT_NE(Log().find("Unable to load Font XML:"), std::string::npos);
+}
+
+// The widest glyphs and spacing the reader lets through, over a text long
+// enough that a 32-bit sum would wrap: the measures stop at the largest width
+// instead of going negative.
+TEST_F(FontTest, MeasuresOfLongWideTextsDoNotWrap) {
+    int index = -1;
+    ASSERT_EQ(fonts.AddFontXML(WriteFont("widest.bsx", R"(<FontData ID="WIDEST" LetterSpacing="65536"/>)",
+                                         R"(<Image>glyphs.png</Image><Modules><M W="65536" H="4"/></Modules>
+                                            <FrameModules><F ModuleIdx="0"/></FrameModules>)")
+                                   .c_str(),
+                               &index),
+              S_OK)
+        << Log();
+    const CTexturedFont* font = fonts.GetFontByIdx(index);
+    std::vector<uint16_t> glyphs(20000, 0);
+    StringEntry text;
+    text.glyphs = glyphs.data();
+    text.length = static_cast<int32_t>(glyphs.size());
+    IntPair size{};
+    font->MeasureText(&size, &text);
+    EXPECT_EQ(size.x, INT32_MAX);
+    TextLine line;
+    ASSERT_TRUE(NextWrappedLine(*font, text.glyphs, text.length, 0, 100, &line));
+    EXPECT_EQ(line.width, INT32_MAX);
+    text.glyphs = nullptr;
+    text.length = 0;
 }
 
 TEST_F(FontTest, AddingWithoutStringsManagerFails) {

@@ -187,6 +187,50 @@ TEST_F(SpriteCollectionTest, RefusesBrokenFilesWithAWarningAndStaysEmpty) {
     EXPECT_EQ(atLimit.GetAnimFrame(0, 0).frameModuleCount, 255);
 }
 
+// Module rectangles, offsets, boxes and points far enough out that their sums
+// overflowed 32 bits are refused with the value in the warning.
+TEST_F(SpriteCollectionTest, RefusesPixelValuesBeyondTheSaneRange) {
+    const struct {
+        const char* name;
+        std::string modules, frameModule, frame;
+        const char* logged;
+    } cases[] = {
+        {"module X", R"(<M X="2147483000" W="4000" H="1"/>)", R"(<FM ModuleIdx="0"/>)", "<F/>",
+         "module rectangle value 2147483000"},
+        {"module height", R"(<M W="1" H="65537"/>)", R"(<FM ModuleIdx="0"/>)", "<F/>", "module rectangle value 65537"},
+        {"frame module offset", R"(<M W="1" H="1"/>)", R"(<FM ModuleIdx="0" OX="5" OY="-2147483648"/>)", "<F/>",
+         "OY -2147483648"},
+        {"frame box", R"(<M W="1" H="1"/>)", R"(<FM ModuleIdx="0"/>)", R"(<F BBoxW="99999999"/>)",
+         "frame box value 99999999"},
+        {"point", R"(<M W="1" H="1"/>)", R"(<FM ModuleIdx="0"/>)", R"(<F><Points><P X="-70000"/></Points></F>)",
+         "point value -70000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder.File("error.log"));
+        const std::wstring path =
+            Write("far.bsx", "<SpriteCollection Version=\"2\"><Image>tiny.png</Image><Modules>" + c.modules +
+                                 "</Modules><FrameModules>" + c.frameModule + "</FrameModules><Frames>" + c.frame +
+                                 "</Frames></SpriteCollection>");
+        SpriteCollection sc;
+        EXPECT_EQ(sc.loadSpriteXML(path.c_str()), E_FAIL);
+        EXPECT_FALSE(sc.IsLoaded());
+        EXPECT_NE(ErrorLog().find(c.logged), std::string::npos) << ErrorLog();
+    }
+    // The edge of the range still loads.
+    SpriteCollection edge;
+    EXPECT_EQ(edge.loadSpriteXML(Write("edge.bsx", "<SpriteCollection Version=\"2\"><Modules><M X=\"-65536\" W=\"65536\" "
+                                                   "H=\"1\" ImageIdx=\"-1\"/></Modules></SpriteCollection>")
+                                     .c_str()),
+              E_FAIL)
+        << "an image index of -1 is still refused";
+    EXPECT_EQ(edge.loadSpriteXML(Write("edge2.bsx", "<SpriteCollection Version=\"2\"><Image>tiny.png</Image><Modules>"
+                                                    "<M X=\"-65536\" W=\"65536\" H=\"1\"/></Modules><FrameModules>"
+                                                    "<FM ModuleIdx=\"0\" OX=\"65536\"/></FrameModules></SpriteCollection>")
+                                     .c_str()),
+              S_OK);
+}
+
 TEST_F(SpriteCollectionTest, UnreadableFileIsRefusedAndRetriedLater) {
     SpriteCollection sc;
     const std::wstring path = Write("later.bsx", "<SpriteCollection Version=\"2\"");

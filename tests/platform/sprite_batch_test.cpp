@@ -92,6 +92,19 @@ TEST_F(SpriteBatchTest, SourceRectangleAndCentreChooseTexelsAndCorner) {
     ExpectRgb(screen.Pixel(19, 5), 0, 0, 0, 0);
 }
 
+// A source rectangle whose corners are far apart: its size is taken in
+// float, where the int difference would overflow; the sprite lands off
+// screen and draws nothing.
+TEST_F(SpriteBatchTest, FarApartSourceCornersDoNotOverflow) {
+    SpriteBatch batch(screen.Device());
+    batch.Begin();
+    const SourceRect far{-2147483000, -2147483000, 2147483000, 2147483000};
+    const Vector3 pos{100000.0f, 100000.0f, 0.0f};
+    batch.Draw(white.get(), &far, nullptr, &pos, 0xFFFFFFFF);
+    batch.End();
+    ExpectRgb(screen.Pixel(32, 32), 0, 0, 0);
+}
+
 TEST_F(SpriteBatchTest, SubmissionsFollowDrawOrderAndBreakAtTextureAndBlendChanges) {
     SpriteBatch batch(screen.Device());
     batch.Begin();
