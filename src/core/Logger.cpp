@@ -30,22 +30,28 @@ void AppendBounded(std::wstring& message, const std::wstring& piece) {
 }
 
 // One record: time, tab, text, each line feed stored as CR LF (the log was a
-// text-mode file).
+// text-mode file). When error.log cannot be written (a full or read-only
+// disk, a folder that is gone), the record goes to standard error instead,
+// so the failure it tells of is not lost with it.
 void WriteRecord(const std::string& utf8) {
-    std::wstring path;
-    if (!WFormatTo(path, L"%serror.log", g_szUserFolder) || path.size() >= static_cast<size_t>(MAX_PATH_CHARS))
-        return;
-    FILE* file = std::fopen(WideToPath(path.c_str()).c_str(), "ab");
-    if (!file) return;
     const LogTimeOfDay t = g_logClock ? g_logClock() : LocalTimeOfDay();
-    std::string record = fmt::sprintf("%02d:%02d:%02d\t", t.hour, t.minute, t.second);
-    record.reserve(record.size() + utf8.size() + 16);
-    for (char c : utf8) {
-        if (c == '\n') record += '\r';
-        record += c;
+    const std::string stamp = fmt::sprintf("%02d:%02d:%02d\t", t.hour, t.minute, t.second);
+    std::wstring path;
+    FILE* file = nullptr;
+    if (WFormatTo(path, L"%serror.log", g_szUserFolder) && path.size() < static_cast<size_t>(MAX_PATH_CHARS))
+        file = std::fopen(WideToPath(path.c_str()).c_str(), "ab");
+    if (file) {
+        std::string record = stamp;
+        record.reserve(record.size() + utf8.size() + 16);
+        for (char c : utf8) {
+            if (c == '\n') record += '\r';
+            record += c;
+        }
+        const bool written = std::fwrite(record.data(), 1, record.size(), file) == record.size();
+        if (std::fclose(file) == 0 && written) return;
     }
-    std::fwrite(record.data(), 1, record.size(), file);
-    std::fclose(file);
+    std::fprintf(stderr, "%s%s%s", stamp.c_str(), utf8.c_str(), !utf8.empty() && utf8.back() == '\n' ? "" : "\n");
+    std::fflush(stderr);
 }
 
 } // namespace

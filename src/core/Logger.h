@@ -1,7 +1,8 @@
 #pragma once
 // The failure channel: LogError writes a record to error.log in the per-user
 // folder and, for a critical failure (level -3), shows the critical error box
-// and asks the message pump to quit. Logging never fails its caller.
+// and asks the message pump to quit. Logging never fails its caller; a record
+// that error.log cannot take is written to standard error instead.
 //
 // Levels: -3 critical; every other level (-2, -1) is a warning.
 //

@@ -79,7 +79,17 @@ void SetupFolders() {
         AppendErrorLogA("Failed on the per-user folder. Using the program folder.\n");
         CopyPath(g_szUserFolder, WFormat(L"%sUserData/", g_szAppFolder));
     }
-    plat::CreateFolders(WideToPath(g_szUserFolder));
+    // A per-user folder that cannot be made (a read-only home, a file in the
+    // way) is reported, and the folder beside the program is tried instead;
+    // when neither can be made the game still runs, and every save it fails
+    // is logged (to standard error while error.log cannot be written).
+    if (!plat::CreateFolders(WideToPath(g_szUserFolder))) {
+        const std::wstring failed = g_szUserFolder;
+        CopyPath(g_szUserFolder, WFormat(L"%sUserData/", g_szAppFolder));
+        const bool fallback = plat::CreateFolders(WideToPath(g_szUserFolder));
+        LogError(-2, __FILE__, __LINE__, L"Could not create the per-user folder %s; %s %s", failed,
+                 std::wstring(fallback ? L"using" : L"could not create either"), std::wstring(g_szUserFolder));
+    }
     WFormatBuf(g_szTempFile, MAX_PATH_CHARS, L"%sfile.tmp", g_szUserFolder);
     WFormatBuf(g_szDataFolder, MAX_PATH_CHARS, L"%sData", g_szAppFolder);
 }

@@ -133,14 +133,22 @@ TEST_F(LoggerTest, RecordBeforeTheUserFolderIsKnownGoesToTheCurrentDirectory) {
     EXPECT_EQ(Log(), "");
 }
 
-TEST_F(LoggerTest, UnwritableLogLosesTheRecordSilently) {
+// A log that cannot be written (the folder is gone, the disk full or read
+// only) used to lose the record with the failure it told of: the record
+// goes to standard error instead, time stamp and all.
+TEST_F(LoggerTest, UnwritableLogWritesTheRecordToStandardError) {
     const std::wstring saved = g_szUserFolder;
     const std::wstring missing = user.WideFile(L"no/such/folder/");
     std::wmemcpy(g_szUserFolder, missing.c_str(), missing.size() + 1);
+    testing::internal::CaptureStderr();
     LogError(-2, "f.cpp", 3, L"lost");
     LogError(-3, "f.cpp", 4, L"lost but still critical");
+    const std::string err = testing::internal::GetCapturedStderr();
     std::wmemcpy(g_szUserFolder, saved.c_str(), saved.size() + 1);
     EXPECT_FALSE(std::filesystem::exists(user.File("no")));
+    EXPECT_NE(err.find("07:08:09\tlost\nWARNING in f.cpp line 3\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("07:08:09\tlost but still critical\nCRITICAL ERROR in f.cpp line 4\n"), std::string::npos)
+        << err;
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(TakeQuitRequest());
 }

@@ -122,13 +122,18 @@ TEST_F(SettingsTest, CursorChoiceIsTheSettingUntilLoadingAppliesIt) {
     EXPECT_EQ(BuildSettingsBytes()[8], 1);
 }
 
-TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
+TEST_F(SettingsTest, FailedSaveKeepsTheOldFileAndIsLogged) {
     WriteBytes(File(), kDefaultSettings);
     std::filesystem::create_directory(File() + ".tmp");  // the temporary file cannot be made
     g_fSoundVolume = 0.1f;
     SaveSettings();
     EXPECT_EQ(ReadBytes(File()), kDefaultSettings);
     std::filesystem::remove(File() + ".tmp");
+    // It used to fail in silence.
+    std::ifstream log(std::filesystem::path(File()).parent_path() / "error.log", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Could not save"), std::string::npos) << text;
+    EXPECT_NE(text.find("settings.dat"), std::string::npos) << text;
 }
 
 std::unique_ptr<plat::RenderDevice> Headless(plat::Window*, const plat::DeviceParams& p) {
@@ -239,6 +244,32 @@ TEST(Startup, FoldersComeFromTheDataHomeAndTheProgram) {
     EXPECT_TRUE(std::filesystem::is_directory(user));
     EXPECT_EQ(WideToUtf8(g_szTempFile), user + "file.tmp");
     EXPECT_EQ(WideToUtf8(g_szDataFolder), WideToUtf8(g_szAppFolder) + "Data");
+    if (saved)
+        setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    std::wcscpy(g_szUserFolder, home.WidePath().c_str());
+}
+
+// A data home where the per-user folder cannot be made (a file stands in
+// its way): reported, and the folder beside the program is used instead.
+TEST(Startup, PerUserFolderThatCannotBeMadeFallsBackToTheProgramFolder) {
+    TempFolder home;
+    std::ofstream(home.File("TamselForge")) << "a file, not a folder";
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string savedValue = saved ? saved : "";
+    setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
+    testing::internal::CaptureStderr();
+    SetupFolders();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string user = WideToUtf8(g_szUserFolder);
+    EXPECT_EQ(user, WideToUtf8(g_szAppFolder) + "UserData/");
+    EXPECT_TRUE(std::filesystem::is_directory(user));
+    EXPECT_EQ(WideToUtf8(g_szTempFile), user + "file.tmp");
+    std::ifstream log(user + "error.log", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE((text + err).find("Could not create the per-user folder"), std::string::npos) << text << err;
+    std::filesystem::remove_all(user);
     if (saved)
         setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
     else
