@@ -19,3 +19,19 @@ add_test(NAME autoplay.AllLevelsPlayToAnEnd
 set_tests_properties(autoplay.AllLevelsPlayToAnEnd PROPERTIES
   ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null"
   TIMEOUT 1500)
+
+# Every level file kept from fuzzing (however it was made) must end: refused
+# at load, or played to won, failed or out of moves; never left unfinished.
+file(GLOB fuzz_levels CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/regressions/level/*)
+if(fuzz_levels)
+  add_test(NAME autoplay.FuzzedLevelsEnd
+    COMMAND zobbo-autoplay --seed 7 --max-moves 4 ${fuzz_levels}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  # A refused file exits 1 by design; the total line shows every file was
+  # taken to its end.
+  set_tests_properties(autoplay.FuzzedLevelsEnd PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null"
+    PASS_REGULAR_EXPRESSION "levels=[0-9]+ moves="
+    FAIL_REGULAR_EXPRESSION "result=unfinished"
+    TIMEOUT 600)
+endif()
