@@ -218,20 +218,22 @@ void UpdateLayout(bool fullscreen) {
 void StepMouseButton(int32_t& state, bool& releaseOwed, bool held, bool pressed) {
     if (pressed && !held && state == 0) {
         // Pressed and released again since the last frame: show the press
-        // now and owe the release to the next frame.
+        // now and the button held in the next frame before its release, the
+        // shortest click that everything waiting for a release after a press
+        // (the displays' buttons) understands.
         state = 1;
         releaseOwed = true;
         return;
     }
+    held = held || releaseOwed;
+    releaseOwed = false;
     if (held) {
         if (state == 0)
             state = 1;
         else if (state == 1)
             state = 2;
-        releaseOwed = false;
     } else {
-        state = state == 2 || (state == 1 && releaseOwed) ? 3 : 0;
-        releaseOwed = false;
+        state = state == 2 ? 3 : 0;
     }
 }
 

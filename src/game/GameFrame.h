@@ -170,8 +170,9 @@ void OnFullscreenToggled(bool fullscreen);
 void UpdateLayout(bool fullscreen);
 void UpdateMouseButtons();
 // One button's edge step. held: the button is down now; pressed: a press
-// arrived since the previous step (it may be up again already);
-// releaseOwed: a quick click shown as pressed whose release is still to show.
+// arrived since the previous step (it may be up again already); releaseOwed:
+// a quick click shown as pressed whose held frame is still to come. A quick
+// click reads 1, 2, 3, 0; otherwise the states follow the button.
 void StepMouseButton(int32_t& state, bool& releaseOwed, bool held, bool pressed);
 // The screen projection for a back buffer: one unit per dot, y down.
 plat::Matrix BuildScreenProjection(float width, float height);

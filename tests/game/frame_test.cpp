@@ -57,6 +57,7 @@ protected:
         g_bTransitionActive = 0;
         g_iLeftState = g_iRightState = 0;
         g_bLeftDown = g_bRightDown = 0;
+        g_bLeftReleaseOwed = g_bRightReleaseOwed = false;
         g_bQuitRequested = 0;
         g_bPauseWhenInactive = 0;
         device = plat::RenderDevice::CreateHeadless(64, 64);
@@ -176,20 +177,20 @@ TEST_F(FrameTest, MouseEdgeStatesFollowTheButton) {
 // Mouse messages arrive between frames through the platform's pump and the
 // framework's window procedure, as in the running game; each inner list is
 // what arrives before one frame's button step.
-TEST_F(FrameTest, QuickClicksBetweenTwoFramesAreSeenAsAPressThenARelease) {
+TEST_F(FrameTest, QuickClicksBetweenTwoFramesAreSeenAsAPressHeldThenReleased) {
     enum Arrival { Down, Up };
     const struct {
         const char* name;
         std::vector<std::vector<Arrival>> frames;
         std::vector<int> states;
     } cases[] = {
-        {"press and release in one frame", {{Down, Up}, {}, {}}, {1, 3, 0}},
-        {"press in one frame, release in the next", {{Down}, {Up}, {}}, {1, 0, 0}},
+        {"press and release in one frame", {{Down, Up}, {}, {}, {}}, {1, 2, 3, 0}},
+        {"press in one frame, release in the next", {{Down}, {Up}, {}, {}}, {1, 0, 0, 0}},
         {"held over frames", {{Down}, {}, {}, {Up}, {}}, {1, 2, 2, 3, 0}},
         {"pressed again in the frame after its release", {{Down}, {}, {Up}, {Down}, {}, {Up}, {}},
          {1, 2, 3, 3, 3, 0, 0}},
         {"a quick click right after a release", {{Down}, {}, {Up}, {Down, Up}, {}}, {1, 2, 3, 0, 0}},
-        {"two quick clicks in two frames", {{Down, Up}, {Down, Up}, {}, {}}, {1, 3, 0, 0}},
+        {"two quick clicks in two frames", {{Down, Up}, {Down, Up}, {}, {}}, {1, 2, 3, 0}},
         {"a quick click, then a press held", {{Down, Up}, {Down}, {}, {Up}, {}}, {1, 2, 2, 3, 0}},
     };
     DXUTSetMouseFunc(OnMouse, false);
