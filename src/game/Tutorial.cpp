@@ -36,7 +36,7 @@ int g_iTutorialString = -1;
 CCameraTransform* g_pTutorialCamera = nullptr;
 int g_iTutorialAlignX = TUT_ALIGN_NEAR, g_iTutorialAlignY = TUT_ALIGN_NEAR;
 int g_iTutorialPortrait = 2;
-IntRect g_rcTutorialBox = {433, 480, 500, 192};
+IntRect g_rcTutorialBox = {TUT_BOX_X, 480, TUT_BOX_WIDTH, 192};
 float g_fTutorialPointerX1 = 0.0f, g_fTutorialPointerY1 = 0.0f, g_fTutorialPointerX2 = 0.0f,
       g_fTutorialPointerY2 = 0.0f;
 IntRect g_rcTutorialClick = {0, 0, 0, 0};
@@ -46,7 +46,7 @@ namespace {
 // The 1024 x 768 screen the box is laid out on: the lower half by default,
 // the upper half when the spot shown lies low.
 constexpr int SCREEN_HALF_H = 384;
-constexpr IntRect DEFAULT_BOX = {683 - 250, 384 + 96, 500, 192};
+constexpr IntRect DEFAULT_BOX = {TUT_BOX_X, 384 + 96, TUT_BOX_WIDTH, 192};
 constexpr float FADE_RATE = 3.0f;  // a third of a second in or out
 constexpr int DEFAULT_PORTRAIT = 2;
 constexpr uint32_t BOX_TEXT_FLAGS = TEXT_WRAP | TEXT_VALIGN_TOP | TEXT_ALIGN_CENTER;

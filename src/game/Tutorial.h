@@ -25,6 +25,13 @@ inline constexpr int TUT_TILES_ANIM_ARROW = 10;   // board tile sheet: swap arro
 inline constexpr int TUT_ARROW_FRAME_STRAIGHT = 4;
 inline constexpr int TUT_ARROW_FRAME_DIAGONAL = 5;
 inline constexpr int TUT_BOARD_CELL = 70;         // board units per cell
+// The text box (application camera units): centred on the 1366-unit screen,
+// its height set by the text wrapped to its width.
+inline constexpr int TUT_BOX_WIDTH = 500;
+inline constexpr int TUT_BOX_X = 683 - TUT_BOX_WIDTH / 2;
+// The tutorial texts of the string table.
+inline constexpr int TUT_STRING_FIRST = 122;
+inline constexpr int TUT_STRING_LAST = 149;
 
 // Player state.
 extern int g_iTutorialPosition;      // index into TutorialScript; -1 when idle

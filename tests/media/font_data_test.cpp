@@ -157,7 +157,7 @@ TEST_F(GameFontsTest, DrawsTheGameTextsIntoASamplePicture) {
 
     // The tutorial box style (M v2, wrapped, centred) and a justified paragraph.
     const int box = 380;
-    for (const wchar_t* id : {L"TUT_COLLECTABLE", L"TUT_SPREAD_STUCK"}) {
+    for (const wchar_t* id : {L"TUT_COLLECTABLE", L"TUT_THORN_ROOTS"}) {
         IntPair size{};
         g_pFonts[4]->MeasureStringWrapped(&size, idx(id), box);
         g_pFonts[4]->DrawStringBox(idx(id), 16, y, box, size.y, TEXT_WRAP | TEXT_VALIGN_TOP | TEXT_ALIGN_CENTER,

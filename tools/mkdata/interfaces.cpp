@@ -1035,8 +1035,9 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
                 cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
                 cairo_stroke(cr);
             })});
-    // 38: continue mark on the tutorial box's top-right corner
-    AddAnim(s, 38, "TUT_CONTINUE", {s.AddPictureFrame(56, 56, -40, -18, [](cairo_t* cr) {
+    // 38: continue mark on the tutorial box's top-right corner, beside the
+    // text area (which ends at the origin) rather than over its first line
+    AddAnim(s, 38, "TUT_CONTINUE", {s.AddPictureFrame(56, 56, 2, -28, [](cairo_t* cr) {
                 PaintRoundButton(cr, 28, 28, 25, Hex(0x4A2C8A));
                 Triangle(cr, 30, 28, 11, 0);
                 FillGold(cr);

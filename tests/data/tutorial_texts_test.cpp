@@ -1,0 +1,59 @@
+// The tutorial texts of the generated string table, measured with the font
+// the tutorial box draws them in: every wrapped line fits the box's width
+// (the wrapping never moves a text's last word to a line of its own, so a
+// long last line would spill out of the box on both sides), and the box of
+// the longest text still fits its half of the screen.
+
+#include "game/GameFrame.h"
+#include "game/Tutorial.h"
+#include "media/StringsManager.h"
+#include "media/TextLayout.h"
+#include "media/TexturedFont.h"
+#include "media/TexturedFontsManager.h"
+#include "support/HeadlessRenderer.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kHalfScreen = 384;
+constexpr int kBoxRim = 26;  // the box's frame reaches this far beyond its text
+
+TEST(TutorialTexts, EveryLineFitsTheBoxAndEveryBoxItsHalfOfTheScreen) {
+    TempFolder folder;
+    HeadlessRenderer screen{64, 64};
+    ASSERT_TRUE(screen.Ok()) << screen.Error();
+    const std::string data = std::string(ZOBBO_BINARY_DIR) + "/Data";
+    const std::wstring dataFolder(data.begin(), data.end());
+    CStringsManager strings;
+    ASSERT_EQ(strings.LoadStringsXML((dataFolder + L"/strings.xml").c_str()), S_OK);
+    g_TexturedFontsManager.OnCreateDevice(&screen.Device());
+    ASSERT_EQ(LoadGameFonts(&strings, dataFolder.c_str()), S_OK);
+    const CTexturedFont* font = g_pFonts[FONT_M_V2];
+    ASSERT_NE(font, nullptr);
+
+    for (int s = TUT_STRING_FIRST; s <= TUT_STRING_LAST; ++s) {
+        const StringEntry* text = strings.GetEntry(s);
+        ASSERT_NE(text, nullptr) << s;
+        EXPECT_GT(text->length, 0) << "string " << s << " is empty";
+        TextLine line;
+        int lines = 0;
+        for (int32_t start = 0; NextWrappedLine(*font, text->glyphs, text->length, start, TUT_BOX_WIDTH, &line);
+             start = line.next) {
+            ++lines;
+            EXPECT_LE(line.width, TUT_BOX_WIDTH) << "string " << s << " line " << lines << " is " << line.width
+                                                 << " wide: " << std::wstring(text->text).c_str();
+        }
+        IntPair size{};
+        font->MeasureStringWrapped(&size, s, TUT_BOX_WIDTH);
+        EXPECT_LE(size.y + 2 * kBoxRim, kHalfScreen) << "string " << s << " is too long for half the screen";
+    }
+    g_TexturedFontsManager.OnDestroyDevice();
+    g_TexturedFontsManager.Destroy();
+    g_pStringsManager = nullptr;
+}
+
+} // namespace
