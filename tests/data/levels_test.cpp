@@ -26,6 +26,20 @@ std::vector<uint8_t> ReadLevel(int i) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Three matchable tokens of one kind in a row or a column.
+bool HasRunOfThree(const CPlayground& board) {
+    auto kind = [&](int x, int y) {
+        const BoardCell* c = board.GetCell(x, y);
+        return c && c->pToken && c->pToken->bMatchable ? c->pToken->iKind : -1 - x - 100 * y;
+    };
+    for (int y = 0; y < BOARD_SIZE; ++y)
+        for (int x = 0; x < BOARD_SIZE; ++x)
+            if ((kind(x, y) >= 0 && kind(x, y) == kind(x + 1, y) && kind(x, y) == kind(x + 2, y)) ||
+                (kind(x, y) >= 0 && kind(x, y) == kind(x, y + 1) && kind(x, y) == kind(x, y + 2)))
+                return true;
+    return false;
+}
+
 bool ErrorLogWritten(const TempFolder& folder) {
     std::error_code ec;
     return std::filesystem::exists(folder.File("error.log"), ec);
@@ -67,42 +81,119 @@ TEST(GeneratedLevels, LoadWithoutWarningWithAMoveAndFiniteFalls) {
     }
 }
 
-TEST(GeneratedLevels, TutorialSwapsAreLegalAndMakeARun) {
+// The first levels' start boards are fixed for their scripted swaps: on any
+// seed no run waits before the swap, and the swap does what its text says
+// (three of a kind, a line power from four, a blast power from five made by
+// a corner-to-corner swap, a combo of a row and a column power).
+TEST(GeneratedLevels, TutorialSwapsDoWhatTheirTextsSay) {
+    enum Outcome { kThree, kLinePower, kBlastPower, kRowColumnCombo };
     struct Swap {
         int level;
         BoardPos a, b;
-        bool combo;  // two powers: the swap fires a combo instead of a run
+        Outcome outcome;
     };
     const Swap swaps[] = {
-        {0, {6, 6}, {7, 6}, false},
-        {1, {6, 5}, {6, 6}, false},
-        {2, {5, 5}, {6, 6}, false},
-        {3, {5, 6}, {6, 6}, true},
+        {0, {6, 6}, {7, 6}, kThree},
+        {1, {6, 5}, {6, 6}, kLinePower},
+        {2, {5, 5}, {6, 6}, kBlastPower},
+        {3, {5, 6}, {6, 6}, kRowColumnCombo},
     };
     TempFolder folder;
     auto board = std::make_unique<CPlayground>();
     for (const Swap& s : swaps) {
-        SCOPED_TRACE("level " + std::to_string(s.level));
-        g_Random.Seed(5);
-        ASSERT_TRUE(SUCCEEDED(board->LoadLevelData(s.level, ReadLevel(s.level))));
-        BoardCell* ca = board->GetCell(s.a.x, s.a.y);
-        BoardCell* cb = board->GetCell(s.b.x, s.b.y);
-        ASSERT_TRUE(ca->pToken && cb->pToken);
-        ASSERT_TRUE(ca->pToken->bMovable && cb->pToken->bMovable);
-        const bool bothPowers = ca->pToken->iPower && cb->pToken->iPower;
-        ASSERT_TRUE(ca->pToken->iKind != cb->pToken->iKind || bothPowers) << "the board would refuse the swap";
-        if (s.combo) {
-            int line = 0;
-            EXPECT_NE(board->GetSwapCombo(ca->pToken, cb->pToken, &line), 0);
+        for (uint32_t seed = 1; seed <= 8; ++seed) {
+            SCOPED_TRACE("level " + std::to_string(s.level) + " seed " + std::to_string(seed));
+            g_Random.Seed(seed);
+            SRand15(seed);
+            ASSERT_TRUE(SUCCEEDED(board->LoadLevelData(s.level, ReadLevel(s.level))));
+            BoardCell* ca = board->GetCell(s.a.x, s.a.y);
+            BoardCell* cb = board->GetCell(s.b.x, s.b.y);
+            ASSERT_TRUE(ca->pToken && cb->pToken);
+            ASSERT_TRUE(ca->pToken->bMovable && cb->pToken->bMovable);
+            if (s.outcome == kRowColumnCombo) {
+                int line = 0;
+                EXPECT_EQ(board->GetSwapCombo(ca->pToken, cb->pToken, &line), 8) << "row and column";
+                continue;
+            }
+            ASSERT_NE(ca->pToken->iKind, cb->pToken->iKind) << "the board would refuse the swap";
+            EXPECT_FALSE(HasRunOfThree(*board)) << "a run waits before the swap";
+            std::swap(ca->pToken, cb->pToken);
+            ca->pToken->pCell = ca;
+            cb->pToken->pCell = cb;
+            int ha = 0, va = 0, hb = 0, vb = 0;
+            const int na = board->CollectMatches(s.a.x, s.a.y, &ha, &va);
+            const int nb = board->CollectMatches(s.b.x, s.b.y, &hb, &vb);
+            const int run = std::max(na, nb);
+            const int power = run == na ? CPlayground::GetPowerForMatch(na, ha, va, s.a, s.b)
+                                        : CPlayground::GetPowerForMatch(nb, hb, vb, s.a, s.b);
+            EXPECT_EQ(std::min(na, nb), 0) << "one run, from one of the two cells";
+            switch (s.outcome) {
+            case kThree:
+                EXPECT_EQ(run, 3);
+                EXPECT_EQ(power, 0);
+                break;
+            case kLinePower:
+                EXPECT_EQ(run, 4);
+                EXPECT_GE(power, 1);
+                EXPECT_LE(power, 4);
+                break;
+            case kBlastPower:
+                EXPECT_EQ(run, 5);
+                EXPECT_EQ(power, 6);
+                break;
+            default: break;
+            }
+        }
+    }
+}
+
+// A level is won when every shown task is met, but the in-game display shows
+// only the first shown task and the figure of the tile layers (the last task,
+// under the display's own conditions). Every goal a player must meet is one
+// of those two, or is met together with one of them (the layers of morph
+// tiles, one each, are cleared with all the layers); a target score is one
+// of the star scores, so the score bar marks it.
+TEST(GeneratedLevels, EveryGoalAPlayerMustMeetIsShown) {
+    constexpr uint32_t kLayers = 40, kLayersAtLoad = 41, kMorphLayers = 46;
+    TempFolder folder;
+    auto board = std::make_unique<CPlayground>();
+    for (int i = 0; i < kLevels; ++i) {
+        SCOPED_TRACE("level " + std::to_string(i));
+        g_Random.Seed(100 + i);
+        SRand15(7 + i);
+        ASSERT_TRUE(SUCCEEDED(board->LoadLevelData(i, ReadLevel(i))));
+        const int count = std::min(board->iTaskCount, MAX_TASKS);
+        int first = 0;
+        while (first < count && board->tasks[first].bHidden) ++first;
+        if (board->iTargetScore > 0) {
+            EXPECT_TRUE(board->iTargetScore == board->iStarScore1 || board->iTargetScore == board->iStarScore2 ||
+                        board->iTargetScore == board->iStarScore3)
+                << "target score " << board->iTargetScore << " is not marked on the score bar";
+        }
+        if (first == count) {
+            EXPECT_GT(board->iTargetScore, 0u) << "no goal at all";
             continue;
         }
-        // No run waits on the board before the swap, and the swap makes one.
-        std::swap(ca->pToken, cb->pToken);
-        ca->pToken->pCell = ca;
-        cb->pToken->pCell = cb;
-        int h = 0, v = 0;
-        const int n = board->CollectMatches(s.a.x, s.a.y, &h, &v) + board->CollectMatches(s.b.x, s.b.y, &h, &v);
-        EXPECT_GE(n, 3);
+        const LevelTask& shown = board->tasks[first];
+        const LevelTask& last = board->tasks[count - 1];
+        const bool figure = shown.iKind != kLayers && board->iCounters[kLayersAtLoad] > 0 && last.iTarget != 0 &&
+                            !(shown.iKind == kMorphLayers && shown.iTarget == last.iTarget);
+        bool morphTilesSingleLayer = true;
+        for (int y = 0; y < BOARD_SIZE; ++y)
+            for (int x = 0; x < BOARD_SIZE; ++x) {
+                const BoardCell* c = board->GetCell(x, y);
+                if (c && (c->iFlags & CELL_MORPH) && c->iLayers != 1) morphTilesSingleLayer = false;
+            }
+        for (int t = 0; t < count; ++t) {
+            const LevelTask& task = board->tasks[t];
+            if (task.bHidden || t == first || (figure && t == count - 1)) continue;
+            const bool metWithTheLayers = task.iKind == kMorphLayers && morphTilesSingleLayer &&
+                                          ((figure && last.iKind == kLayers) || shown.iKind == kLayers);
+            const bool metWithTheMorphLayers =
+                task.iKind == kLayers && shown.iKind == kMorphLayers && shown.iTarget == task.iTarget;
+            EXPECT_TRUE(metWithTheLayers || metWithTheMorphLayers)
+                << "goal " << t << " (kind " << task.iKind << ", target " << task.iTarget << ") is never shown";
+        }
     }
 }
 

@@ -65,8 +65,32 @@ public:
     bool Inner(int x, int y) const { return x >= X0() && x <= X1() && y >= Y0() && y <= Y1(); }
     LevelFileCell& At(int x, int y) { return d.Cell(x, y); }
 
+    // The in-game display shows the first shown goal (beside the figure of
+    // the tile layers), so a level asks for one shown goal at most: a second
+    // one would have to be met without the player ever seeing it.
     void Task(uint32_t kind, uint32_t v1, uint32_t v2 = 0, bool shown = true) {
+        if (shown && HasShownGoal()) return;
         d.tasks.push_back({kind, v1, v2, static_cast<uint8_t>(shown ? 1 : 0)});
+    }
+    bool HasShownGoal() const {
+        return std::any_of(d.tasks.begin(), d.tasks.end(), [](const LevelFileTask& t) { return t.shown != 0; });
+    }
+
+    // Gives every tile of the area that holds no token yet a colour that
+    // makes no run with what is already placed, so the whole start board is
+    // fixed: the scripted swaps of the first levels then do exactly what
+    // their texts say, whatever the random generators do.
+    void FillWithoutRuns(uint32_t seed) {
+        std::mt19937 rng(seed);
+        for (int y = Y0(); y <= Y1(); ++y)
+            for (int x = X0(); x <= X1(); ++x) {
+                LevelFileCell& c = At(x, y);
+                if (c.tile == 0 || c.token != 0) continue;
+                int kind = static_cast<int>(rng() % d.colourCount);
+                for (int tries = 0; tries < 32 && MakesRun(x, y, kind); ++tries)
+                    kind = static_cast<int>(rng() % d.colourCount);
+                c.token = Token(kind);
+            }
     }
     void Timed(int seconds) {
         d.timeLimit = static_cast<uint16_t>(seconds);
@@ -166,6 +190,19 @@ public:
     LevelDescription d;
 
 private:
+    // Whether a colour at (x, y) would complete a run of three with two
+    // placed tokens of that colour in a row or a column.
+    bool MakesRun(int x, int y, int kind) const {
+        auto same = [&](int px, int py) {
+            if (px < 0 || py < 0 || px >= LEVEL_GRID || py >= LEVEL_GRID) return false;
+            return d.Cell(px, py).token == Token(kind);
+        };
+        const int pairs[6][4] = {{-1, 0, -2, 0}, {1, 0, 2, 0}, {0, -1, 0, -2}, {0, 1, 0, 2}, {0, -1, 0, 1}, {-1, 0, 1, 0}};
+        for (const auto& p : pairs)
+            if (same(x + p[0], y + p[1]) && same(x + p[2], y + p[3])) return true;
+        return false;
+    }
+
     int m_iw, m_ih;
     uint8_t m_gravity = LEVEL_GRAVITY_DOWN;
     int m_portalSplit = -1;
@@ -177,23 +214,37 @@ private:
 void SetStars(LevelBuilder& b, int chapter) {
     const int moves = b.d.timeLimit > 0 ? b.d.timeLimit * 2 / 5 : b.d.moveLimit;
     const uint32_t perMove = 350 + 10 * chapter;
-    b.Stars(perMove * moves, perMove * moves * 2, perMove * moves * 7 / 2);
+    uint32_t one = perMove * moves, two = perMove * moves * 2, three = perMove * moves * 7 / 2;
+    // A target score is the first star, so the score bar marks the goal.
+    for (const LevelFileTask& t : b.d.tasks)
+        if (t.kind == TASK_SCORE) one = t.value1;
+    two = std::max(two, one + 1);
+    three = std::max(three, two + 1);
+    b.Stars(one, two, three);
 }
 
 // The first chapter: one new idea per level.
 LevelBuilder FirstChapter(int i) {
     switch (i) {
-    case 0: {  // scripted swap (6, 6)-(7, 6): a run of three in column 7
+    case 0: {  // scripted swap (6, 6)-(7, 6): three of a kind in row 6, above the text box
         LevelBuilder b(9, 9, 4, 25);
         b.Spawns(false);
         b.Put(6, 6, K0);
         b.Put(7, 6, K1);
-        b.Put(7, 7, K0);
-        b.Put(7, 8, K0);
+        b.Put(8, 6, K0);
+        b.Put(9, 6, K0);
+        // Nothing else joins the run or the swapped heart.
+        b.Put(10, 6, K2);
+        b.Put(5, 6, K3);
+        b.Put(7, 5, K3);
+        b.Put(7, 7, K2);
+        b.Put(6, 5, K2);
+        b.Put(6, 7, K3);
+        b.FillWithoutRuns(100);
         b.Task(K0, 12);
         return b;
     }
-    case 1: {  // scripted swap (6, 5)-(6, 6): a run of four in row 6 makes a power
+    case 1: {  // scripted swap (6, 5)-(6, 6): a run of four in row 6 makes a line power
         LevelBuilder b(9, 9, 4, 25);
         b.Spawns(false);
         b.Put(4, 6, K2);
@@ -201,28 +252,46 @@ LevelBuilder FirstChapter(int i) {
         b.Put(7, 6, K2);
         b.Put(6, 5, K2);
         b.Put(6, 6, K3);
+        b.Put(3, 6, K0);
+        b.Put(8, 6, K1);
+        b.Put(6, 7, K1);
+        b.Put(5, 5, K0);
+        b.Put(7, 5, K1);
+        b.Put(6, 4, K0);
+        b.FillWithoutRuns(101);
         b.Task(K2, 15);
-        b.Task(K3, 15);
         return b;
     }
-    case 2: {  // scripted diagonal swap (5, 5)-(6, 6); tile layers in the middle
+    case 2: {  // scripted diagonal swap (5, 5)-(6, 6): five in row 6 make a blast power; tile layers in the middle
         LevelBuilder b(9, 9, 4, 25);
         b.Spawns(false);
         b.Put(5, 5, K1);
         b.Put(6, 6, K0);
+        b.Put(4, 6, K1);
+        b.Put(5, 6, K1);
         b.Put(7, 6, K1);
         b.Put(8, 6, K1);
+        b.Put(3, 6, K2);
+        b.Put(9, 6, K3);
+        b.Put(5, 4, K2);
+        b.Put(5, 7, K2);
+        b.Put(4, 5, K3);
+        b.Put(6, 5, K2);
+        b.Put(6, 7, K3);
+        b.FillWithoutRuns(102);
         for (int y = 4; y <= 8; ++y)
             for (int x = 4; x <= 8; ++x) b.Layers(x, y, 1);
         return b;
     }
-    case 3: {  // scripted combo (5, 6)-(6, 6): a row power swapped with a column power
+    case 3: {  // scripted combo (5, 6)-(6, 6): a row power swapped with a column power; layers to clear after
         LevelBuilder b(9, 9, 4, 25);
         b.Spawns(false);
         b.Put(5, 6, K0, LEVEL_SPECIAL_ROW);
         b.Put(6, 6, K2, LEVEL_SPECIAL_COLUMN);
+        b.FillWithoutRuns(103);
+        for (int y = 3; y <= 4; ++y)
+            for (int x = 2; x <= 10; ++x) b.Layers(x, y, 1);
         b.Task(28, 1);
-        b.Task(K1, 20);
         return b;
     }
     case 4: {  // collectables brought down to the exits
@@ -495,7 +564,9 @@ LevelBuilder LaterLevel(int i, int& powerTaskTurn) {
         case 10: {  // powers to fire: lines, blocks, bombs and the combos
             static const uint32_t powerTasks[] = {21, 25, 26, 27, 28, 29, 30, 31, 32, 33,
                                                   34, 35, 36, 37, 38, 39, 22, 23, 24};
-            for (int n = 0; n < (chapter >= 4 ? 2 : 1); ++n) {
+            // One power goal, unless the level already shows another goal;
+            // the turn moves on only when the goal is really asked for.
+            if (!b.HasShownGoal()) {
                 const uint32_t kind = powerTasks[powerTaskTurn++ % (sizeof powerTasks / sizeof powerTasks[0])];
                 b.Task(kind, kind >= 28 && kind != 29 ? 1 : 2 + chapter / 3);
             }
@@ -537,6 +608,9 @@ LevelBuilder LaterLevel(int i, int& powerTaskTurn) {
         if (second == 11 || second == 12) second = 1;
         if (second != main) feature(second);
     }
+    // A board of tile layers, morph tiles or a target score alone also asks
+    // for powers, so that every power and combo goal is asked for somewhere.
+    if ((main == 1 || main == 6 || main == 12) && !b.HasShownGoal()) feature(10);
     if (pos % 6 == 4 && !collects) {
         b.Timed(70 + 10 * (chapter % 4));
         b.d.tasks.erase(std::remove_if(b.d.tasks.begin(), b.d.tasks.end(),
