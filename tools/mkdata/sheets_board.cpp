@@ -1014,10 +1014,26 @@ bool BuildTiles(const Context& ctx) {
 // The in-game display's sheet. The board reads the width of the panel
 // (animation 0, frame 0) to keep its viewport clear of it, and draws the
 // booster cursor (animation 11: 0 the hammer, 1 the bomb).
-constexpr int kPanelW = 300, kPanelH = 768;
+// The in-game panel in the top-left corner. Its places follow the tutorial
+// pointers, whose points are fixed in display units from that corner: the
+// goals pointer's tip at (100, 50) points up and left at the goal, with its
+// body lying down and right of the tip (so the moves stay clear of it), and
+// the booster pointers point down at x = 40, 106 and 173 from y = 330.
+constexpr int kPanelW = 236, kPanelH = 430;
+constexpr int kSlotY = 366;
+constexpr int kSlotX[3] = {40, 106, 173};
+
+void PanelBox(cairo_t* cr, double x0, double y0, double x1, double y1) {
+    RoundedRect(cr, x0, y0, x1 - x0, y1 - y0, 14);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.12);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
 
 void PaintPanel(cairo_t* cr) {
-    RoundedRect(cr, 8, 8, kPanelW - 16, kPanelH - 16, 24);
+    RoundedRect(cr, 4, 4, kPanelW - 8, kPanelH - 8, 22);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, kPanelH);
     cairo_pattern_add_color_stop_rgba(p, 0, 0.22, 0.18, 0.42, 0.92);
     cairo_pattern_add_color_stop_rgba(p, 1, 0.10, 0.08, 0.24, 0.92);
@@ -1027,15 +1043,9 @@ void PaintPanel(cairo_t* cr) {
     cairo_set_source_rgba(cr, 1.0, 0.85, 0.55, 0.9);
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
-    const double boxes[3][2] = {{40, 110}, {180, 110}, {300, 200}};
-    for (auto& b : boxes) {
-        RoundedRect(cr, 28, b[0], kPanelW - 56, b[1], 14);
-        cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
-        cairo_fill_preserve(cr);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.12);
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
-    }
+    PanelBox(cr, 14, 12, 122, 180);   // goals: the task and the tile layers
+    PanelBox(cr, 134, 12, 226, 100);  // moves
+    PanelBox(cr, 14, 188, 226, 302);  // score and its bar
 }
 
 void AddHudAnim(BsxSheet& s, int expected, const std::string& id, const std::vector<int>& frames) {
@@ -1047,25 +1057,37 @@ bool BuildHud(const Context& ctx) {
     BsxSheet s("igm_int");
     // 0: panel; points: moves counter, two labels, score text, task icon, task counter, layer figure
     AddHudAnim(s, 0, "PANEL", {s.AddPictureFrame(kPanelW, kPanelH, 0, 0, PaintPanel,
-                                                 {{150, 95, 0}, {150, 50, 0}, {150, 190, 0}, {150, 235, 0},
-                                                  {90, 380, 0}, {190, 380, 0}, {150, 460, 0}})});
+                                                 {{188, 58, 0}, {188, 24, 0}, {120, 208, 0}, {120, 242, 0},
+                                                  {64, 40, 0}, {64, 90, 0}, {64, 146, 0}})});
     // 1: frame over the panel; points 0-2 anchor the booster slots
-    AddHudAnim(s, 1, "PANEL_OVERLAY", {s.AddPictureFrame(kPanelW, 140, 0, 560, [](cairo_t* cr) {
-                                           RoundedRect(cr, 20, 10, kPanelW - 40, 120, 16);
-                                           cairo_set_source_rgba(cr, 1.0, 0.85, 0.55, 0.6);
-                                           cairo_set_line_width(cr, 2);
-                                           cairo_stroke(cr);
-                                       }, {{70, 630, 0}, {150, 630, 0}, {230, 630, 0}})});
-    // 2: slot art, icons 0-2 (hammer, bomb, shuffle) then backgrounds 3-5
+    AddHudAnim(s, 1, "PANEL_OVERLAY",
+               {s.AddPictureFrame(kPanelW, 104, 0, kSlotY - 52, [](cairo_t* cr) {
+                    RoundedRect(cr, 6, 4, 206, 96, 16);
+                    cairo_set_source_rgba(cr, 1.0, 0.85, 0.55, 0.6);
+                    cairo_set_line_width(cr, 2);
+                    cairo_stroke(cr);
+                }, {{kSlotX[0], kSlotY, 0}, {kSlotX[1], kSlotY, 0}, {kSlotX[2], kSlotY, 0}})});
+    // 2: slot art, icons 0-2 (hammer, bomb, shuffle) then backgrounds 3-5; an
+    // icon's box is the slot's hit box and point 0 places its colour badge
     {
+        constexpr double k = 52.0 / 64.0;  // the icons drawn at 52 of their 64 units
         std::vector<int> frames;
-        frames.push_back(s.AddPictureFrame(64, 64, -32, -32, [](cairo_t* cr) { PaintHammer(cr, 48, 54, 26, 22); }, {{20, 20, 0}}));
-        frames.push_back(s.AddPictureFrame(64, 64, -32, -32, [](cairo_t* cr) { PaintBomb(cr, 30, 38, 18); }, {{20, 20, 0}}));
-        frames.push_back(s.AddPictureFrame(64, 64, -32, -32, [](cairo_t* cr) { PaintShuffle(cr, 32, 32, 26); }, {{20, 20, 0}}));
+        frames.push_back(s.AddPictureFrame(52, 52, -26, -26, [](cairo_t* cr) {
+            cairo_scale(cr, k, k);
+            PaintHammer(cr, 48, 54, 26, 22);
+        }, {{16, 16, 0}}));
+        frames.push_back(s.AddPictureFrame(52, 52, -26, -26, [](cairo_t* cr) {
+            cairo_scale(cr, k, k);
+            PaintBomb(cr, 30, 38, 18);
+        }, {{16, 16, 0}}));
+        frames.push_back(s.AddPictureFrame(52, 52, -26, -26, [](cairo_t* cr) {
+            cairo_scale(cr, k, k);
+            PaintShuffle(cr, 32, 32, 26);
+        }, {{16, 16, 0}}));
         for (int i = 0; i < 3; ++i)
-            frames.push_back(s.AddPictureFrame(72, 72, -36, -36, [](cairo_t* cr) {
-                cairo_arc(cr, 36, 36, 33, 0, 2 * kPi);
-                cairo_pattern_t* p = cairo_pattern_create_radial(28, 26, 2, 36, 36, 34);
+            frames.push_back(s.AddPictureFrame(60, 60, -30, -30, [](cairo_t* cr) {
+                cairo_arc(cr, 30, 30, 28, 0, 2 * kPi);
+                cairo_pattern_t* p = cairo_pattern_create_radial(23, 22, 2, 30, 30, 29);
                 cairo_pattern_add_color_stop_rgba(p, 0, 0.45, 0.4, 0.7, 1);
                 cairo_pattern_add_color_stop_rgba(p, 1, 0.15, 0.12, 0.3, 1);
                 cairo_set_source(cr, p);
@@ -1079,8 +1101,8 @@ bool BuildHud(const Context& ctx) {
     }
     AddHudAnim(s, 3, "SLOT_LOCK", {s.AddPictureFrame(40, 40, -20, -20, [](cairo_t* cr) { PaintPadlock(cr, 20, 22); })});
     // 4: score bar back (its bounding box is the bar rectangle)
-    AddHudAnim(s, 4, "SCORE_BAR", {s.AddPictureFrame(240, 26, 30, 265, [](cairo_t* cr) {
-                                       RoundedRect(cr, 1, 1, 238, 24, 12);
+    AddHudAnim(s, 4, "SCORE_BAR", {s.AddPictureFrame(184, 26, 26, 266, [](cairo_t* cr) {
+                                       RoundedRect(cr, 1, 1, 182, 24, 12);
                                        cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
                                        cairo_fill_preserve(cr);
                                        cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
