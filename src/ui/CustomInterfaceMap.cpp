@@ -8,6 +8,7 @@
 #include "media/TexturedFontsManager.h"
 #include "platform/SpriteBatch.h"
 
+#include <algorithm>
 #include <cmath>
 
 int (*g_pfnHudCurrentProgress)() = nullptr;
@@ -24,11 +25,19 @@ inline constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 int Trunc(float v) { return static_cast<int>(std::trunc(v)); }
 
+constexpr uint32_t kTextFlags = TEXT_ALIGN_CENTER | TEXT_VALIGN_TOP;
+inline constexpr int kLabelGap = 10;
+
 void DrawText(int font, int stringIndex, float x, float y) {
-    if (CTexturedFont* f = g_pFonts[font]) f->DrawString(stringIndex, x, y, TEXT_ALIGN_CENTER | TEXT_VALIGN_TOP, kWhite);
+    if (CTexturedFont* f = g_pFonts[font]) f->DrawString(stringIndex, x, y, kTextFlags, kWhite);
 }
 
 } // namespace
+
+int MapTotalScoreWidth(int labelWidth) {
+    const float room = MAPHUD_TOTAL_SCORE_X - (MAPHUD_LABEL_X + static_cast<float>(labelWidth) / 2.0f) - kLabelGap;
+    return std::max(0, Trunc(2.0f * room));
+}
 
 void CCustomInterfaceMap::Init(SpriteCollection* sheet_) {
     Release();
@@ -78,9 +87,14 @@ void CCustomInterfaceMap::Render(plat::RenderDevice* device) {
     g_HudOriginY = Trunc(v.y);
     const float ox = static_cast<float>(g_HudOriginX), oy = static_cast<float>(g_HudOriginY);
     if (sheet) sheet->DrawFrame(ox, oy, MAPHUD_ANIM_PANEL, 0, kWhite);
-    DrawText(kFontS2, kStringScoreLabel, ox + 110.0f, oy + 10.0f);
-    DrawText(kFontL2, kStringTotalScore, ox + 210.0f, oy + 10.0f);
-    DrawText(kFontS1, kStringTotalStars, ox + 168.0f, oy + 56.0f);
+    DrawText(kFontS2, kStringScoreLabel, ox + MAPHUD_LABEL_X, oy + 10.0f);
+    if (CTexturedFont* f = g_pFonts[kFontL2]) {
+        IntPair label{};
+        if (CTexturedFont* s = g_pFonts[kFontS2]) s->MeasureString(&label, kStringScoreLabel);
+        f->DrawStringFit(kStringTotalScore, Trunc(ox + MAPHUD_TOTAL_SCORE_X), Trunc(oy + 10.0f),
+                         MapTotalScoreWidth(label.x), kTextFlags, kWhite);
+    }
+    DrawText(kFontS1, kStringTotalStars, ox + MAPHUD_TOTAL_STARS_X, oy + 56.0f);
     if (CCustomButton* b = FindCustomButton(buttons, "UI_MAP_BUT_OVERVIEW")) b->Render(nullptr, kWhite);
     g_HudOriginX = Trunc(v.x + v.w);
     g_HudOriginY = Trunc(v.y + v.h);

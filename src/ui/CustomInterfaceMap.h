@@ -14,6 +14,14 @@ inline constexpr int MAPHUD_LAST_PROGRESS = 160;
 // layer; the map installs this query. Not installed: no level is finished.
 extern int (*g_pfnHudCurrentProgress)();
 
+// Where the panel's texts are centred, from the display's top-left corner.
+inline constexpr float MAPHUD_LABEL_X = 110.0f;
+inline constexpr float MAPHUD_TOTAL_SCORE_X = 210.0f;
+inline constexpr float MAPHUD_TOTAL_STARS_X = 168.0f;
+// The widest the total score is drawn beside a score label of that width:
+// a long total is shrunk so that it stays clear of the label.
+int MapTotalScoreWidth(int labelWidth);
+
 class CCustomInterfaceMap : public CCustomInterface {
 public:
     CCustomInterfaceMap() = default;

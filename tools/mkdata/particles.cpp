@@ -33,6 +33,7 @@ struct Rgb {
     double r, g, b;
 };
 const Rgb kWhite{1, 1, 1};
+const Rgb kLanternLight{1.0, 0.82, 0.58};
 
 void Stop(cairo_pattern_t* p, double at, Rgb c, double a) { cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, a); }
 
@@ -61,8 +62,8 @@ void Ring(cairo_t* cr, double cx, double cy, double r, double w, double alpha) {
 }
 
 // A pointed star of n tips, inner radius ri and outer ro, with a glow under it.
-void Star(cairo_t* cr, double cx, double cy, double ro, double ri, int n, double turn, double alpha) {
-    Glow(cr, cx, cy, ro * 1.3, 0.25, 0.45 * alpha);
+void Star(cairo_t* cr, double cx, double cy, double ro, double ri, int n, double turn, double alpha, Rgb c = kWhite) {
+    Glow(cr, cx, cy, ro * 1.3, 0.25, 0.45 * alpha, c);
     cairo_new_path(cr);
     for (int i = 0; i < 2 * n; ++i) {
         const double a = turn + i * kPi / n - kPi / 2;
@@ -74,23 +75,23 @@ void Star(cairo_t* cr, double cx, double cy, double ro, double ri, int n, double
     }
     cairo_close_path(cr);
     cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, ro);
-    Stop(p, 0.0, kWhite, alpha);
-    Stop(p, 1.0, {0.92, 0.92, 0.92}, 0.85 * alpha);
+    Stop(p, 0.0, c, alpha);
+    Stop(p, 1.0, {c.r * 0.92, c.g * 0.92, c.b * 0.92}, 0.85 * alpha);
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
 }
 
 // A streak along x: a thin bright line with a soft glow, length l.
-void Streak(cairo_t* cr, double cx, double cy, double l, double w, double angle, double alpha) {
+void Streak(cairo_t* cr, double cx, double cy, double l, double w, double angle, double alpha, Rgb c = kWhite) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_rotate(cr, angle);
     cairo_scale(cr, l / 2, w / 2);
     cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-    Stop(p, 0.0, kWhite, alpha);
-    Stop(p, 0.35, kWhite, alpha * 0.6);
-    Stop(p, 1.0, kWhite, 0.0);
+    Stop(p, 0.0, c, alpha);
+    Stop(p, 0.35, c, alpha * 0.6);
+    Stop(p, 1.0, c, 0.0);
     cairo_set_source(cr, p);
     cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
     cairo_fill(cr);
@@ -207,8 +208,8 @@ std::map<int, AnimSpec> Specs() {
         Star(cr, x, y, 12, 2, 4, kPi / 4, 0.8);
     }};
     m[PANIM_GLOW_SOFT] = {128, 128, 1, false, 10, [](cairo_t* cr, double x, double y, int) {
-        Glow(cr, x, y, 62, 0.15, 0.8);
-        Rays(cr, x, y, 60, 12, 0, 0.35);
+        Glow(cr, x, y, 62, 0.15, 0.45);
+        Rays(cr, x, y, 60, 12, 0, 0.2);
     }};
     m[PANIM_GLOW_TRAIL] = {64, 32, 6, false, 10, [](cairo_t* cr, double x, double y, int k) {
         Streak(cr, x, y, 30 + 6 * k, 8 + 2 * k, 0, 0.9);
@@ -253,19 +254,24 @@ std::map<int, AnimSpec> Specs() {
         Streak(cr, x, y - 18, 220, 3, 0, 0.8);
         Streak(cr, x, y + 18, 220, 3, 0, 0.8);
     }};
+    // The map's ambient lights are emitted several times a second at the same
+    // few places and drawn additively, so each one is faint and warm: a
+    // dozen of them on top of each other must still not burn out to white.
     m[PANIM_MAP_LIGHT] = {64, 64, 10, false, 10, [](cairo_t* cr, double x, double y, int k) {
         if (k < 6)
             Glow(cr, x, y, 14 + 3 * k, 0.2, 0.8);
         else if (k < 8)
-            Streak(cr, x, y, 56, 10, 0, 0.6); // falling light shafts
+            Streak(cr, x, y, 56, 8, 0, 0.16, kLanternLight); // falling light shafts
         else
-            Star(cr, x, y, 24, 6, k == 8 ? 6 : 8, 0, 0.7);
+            Star(cr, x, y, 14, 4, k == 8 ? 6 : 8, 0, 0.14, kLanternLight);
     }};
     m[PANIM_GLOW] = {96, 96, 6, false, 10, [](cairo_t* cr, double x, double y, int k) {
         switch (k) {
         case 3: Ring(cr, x, y, 34, 10, 0.8); Glow(cr, x, y, 24, 0.2, 0.5); break;
         case 4: Glow(cr, x, y, 46, 0.3, 1.0); break;
         case 5: Glow(cr, x, y, 46, 0.05, 0.9); break;
+        case 0:
+        case 1: Glow(cr, x, y, 22 + 8 * k, 0.5, 0.16, kLanternLight); break;  // the map's rising glows
         default: Glow(cr, x, y, 22 + 8 * k, 0.15, 0.9); break;
         }
     }};

@@ -229,12 +229,17 @@ bool BuildMainMenu(const std::filesystem::path& dir) {
         cairo_pattern_add_color_stop_rgb(p, 1, 0.9, 0.45, 0.2);
         cairo_set_source(cr, p);
         cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-        cairo_set_font_size(cr, 92);
-        cairo_move_to(cr, 40, 100);
-        cairo_show_text(cr, "ZOBBO");
-        cairo_set_font_size(cr, 64);
-        cairo_move_to(cr, 150, 185);
-        cairo_show_text(cr, "NIGHTS");
+        // Each line centred on the frame's middle, which the menu puts on
+        // the screen's centre line.
+        const auto centred = [cr](const char* text, double size, double baseline) {
+            cairo_set_font_size(cr, size);
+            cairo_text_extents_t e;
+            cairo_text_extents(cr, text, &e);
+            cairo_move_to(cr, 310.0 - e.width / 2.0 - e.x_bearing, baseline);
+            cairo_show_text(cr, text);
+        };
+        centred("ZOBBO", 92, 100);
+        centred("NIGHTS", 64, 185);
         cairo_pattern_destroy(p);
     });
     sheet.AddAnimation("title", {sheet.AddAnimFrame(title)});

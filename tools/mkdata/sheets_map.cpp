@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -32,9 +33,11 @@ void Source(cairo_t* cr, Rgb c, double a = 1.0) { cairo_set_source_rgba(cr, c.r,
 const Rgb kChapterColours[8] = {{0.85, 0.55, 0.30}, {0.80, 0.42, 0.38}, {0.88, 0.68, 0.36}, {0.70, 0.45, 0.55},
                                 {0.90, 0.50, 0.28}, {0.78, 0.60, 0.42}, {0.86, 0.40, 0.46}, {0.92, 0.72, 0.40}};
 
-// Node i of page p on the winding path.
+// Node i of page p on the winding path. The path starts clear of the cover
+// pieces at the page's left edge, which end 150 units into the page.
+constexpr double kFirstNodeX = 220.0, kLastNodeMargin = 150.0;
 void NodePos(int page, int i, double* x, double* y) {
-    *x = 150.0 + i * (kPageW - 300.0) / (kNodes - 1);
+    *x = kFirstNodeX + i * (kPageW - kFirstNodeX - kLastNodeMargin) / (kNodes - 1);
     *y = 400.0 + 190.0 * std::sin(i * 0.42 + page * 1.3) + 40.0 * std::sin(i * 1.1);
 }
 
@@ -171,13 +174,18 @@ bool BuildCommon(const Context& ctx) {
     for (int st = 0; st < 4; ++st)
         nodeFrames.push_back(s.AddPictureFrame(44, 44, -22, -22, [st](cairo_t* cr) { PaintNode(cr, st); }));
     s.AddFramesAnimation("node", nodeFrames);
+    // Stars under a node, narrower than the nodes are apart so that the stars
+    // of neighbouring nodes never run together.
     std::vector<int> starFrames;
     for (int n = 1; n <= 3; ++n)
-        starFrames.push_back(s.AddPictureFrame(60, 20, -30, 14, [n](cairo_t* cr) {
+        starFrames.push_back(s.AddPictureFrame(40, 16, -20, 17, [n](cairo_t* cr) {
             for (int k = 0; k < 3; ++k) {
-                StarPath(cr, 10 + 20 * k, 10, 8);
+                StarPath(cr, 7 + 13 * k, 8, 6.5);
                 Source(cr, k < n ? Rgb{1.0, 0.85, 0.3} : Rgb{0.3, 0.28, 0.35});
-                cairo_fill(cr);
+                cairo_fill_preserve(cr);
+                Source(cr, {0.15, 0.1, 0.05}, 0.8);
+                cairo_set_line_width(cr, 1.0);
+                cairo_stroke(cr);
             }
         }));
     s.AddFramesAnimation("node_stars", starFrames);
@@ -194,29 +202,55 @@ bool BuildCommon(const Context& ctx) {
     return s.Write(ctx.Data() / "maps" / "mapall.bsx");
 }
 
+// The rounded plate of the display's panel and buttons.
+void Plate(cairo_t* cr, double w, double h, Rgb c) {
+    cairo_new_path(cr);
+    const double r = std::min(18.0, h / 2 - 2);
+    cairo_arc(cr, r + 1.5, r + 1.5, r, kPi, 1.5 * kPi);
+    cairo_arc(cr, w - r - 1.5, r + 1.5, r, 1.5 * kPi, 2 * kPi);
+    cairo_arc(cr, w - r - 1.5, h - r - 1.5, r, 0, 0.5 * kPi);
+    cairo_arc(cr, r + 1.5, h - r - 1.5, r, 0.5 * kPi, kPi);
+    cairo_close_path(cr);
+    Source(cr, c, 0.88);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 3);
+    Source(cr, {1.0, 0.8, 0.45});
+    cairo_stroke(cr);
+}
+
+// The display's art. The panel's texts sit at fixed places from the
+// top-left corner (label 110, total score 210, stars 168 across); the
+// overview button sits left of them in that corner, above the point its
+// tutorial pointer shows from below (50, 50); the play button sits in the
+// bottom-right corner below the point (-50, -80) its pointer shows from above.
 bool BuildMapInterface(const Context& ctx) {
     BsxSheet s("map_interface_", 1024);
-    const auto panel = [](double w, double h, Rgb c) {
-        return [w, h, c](cairo_t* cr) {
-            cairo_new_path(cr);
-            const double r = 18;
-            cairo_arc(cr, r, r, r, kPi, 1.5 * kPi);
-            cairo_arc(cr, w - r, r, r, 1.5 * kPi, 2 * kPi);
-            cairo_arc(cr, w - r, h - r, r, 0, 0.5 * kPi);
-            cairo_arc(cr, r, h - r, r, 0.5 * kPi, kPi);
+    s.AddAnimation("info_panel", {s.AddAnimFrame(s.AddPictureFrame(262, 90, 70, 0, [](cairo_t* cr) {
+        Plate(cr, 262, 90, {0.18, 0.10, 0.28});
+    }))});
+    s.AddAnimation("but_overview", {s.AddAnimFrame(s.AddPictureFrame(62, 44, 4, 2, [](cairo_t* cr) {
+        Plate(cr, 62, 44, {0.30, 0.16, 0.34});
+        // four chapter tiles
+        for (int k = 0; k < 4; ++k) {
+            const double x = 15 + (k % 2) * 17, y = 8 + (k / 2) * 15;
+            cairo_rectangle(cr, x, y, 14, 12);
+            Source(cr, {1.0, 0.85, 0.5}, 0.95);
+            cairo_fill(cr);
+        }
+    }))});
+    s.AddAnimation("but_play", {s.AddAnimFrame(s.AddPictureFrame(176, 64, -186, -74, [](cairo_t* cr) {
+        Plate(cr, 176, 64, {0.72, 0.38, 0.16});
+        // the play sign: a triangle with a trail of two smaller ones
+        for (int k = 0; k < 3; ++k) {
+            const double x = 62 + 26 * k, h = k == 2 ? 22 : 12;
+            cairo_move_to(cr, x, 32 - h);
+            cairo_line_to(cr, x + h * 1.2, 32);
+            cairo_line_to(cr, x, 32 + h);
             cairo_close_path(cr);
-            Source(cr, c, 0.85);
-            cairo_fill_preserve(cr);
-            cairo_set_line_width(cr, 3);
-            Source(cr, {1.0, 0.8, 0.45});
-            cairo_stroke(cr);
-        };
-    };
-    s.AddAnimation("info_panel", {s.AddAnimFrame(s.AddPictureFrame(330, 96, 0, 0, panel(330, 96, {0.18, 0.10, 0.28})))});
-    s.AddAnimation("but_overview",
-                   {s.AddAnimFrame(s.AddPictureFrame(96, 96, 10, 106, panel(96, 96, {0.30, 0.16, 0.34})))});
-    s.AddAnimation("but_play",
-                   {s.AddAnimFrame(s.AddPictureFrame(180, 96, -190, -106, panel(180, 96, {0.70, 0.36, 0.16})))});
+            Source(cr, {1.0, 0.95, 0.85}, k == 2 ? 1.0 : 0.5 + 0.2 * k);
+            cairo_fill(cr);
+        }
+    }))});
     return s.Write(ctx.Data() / "interfaces" / "map_interface.bsx");
 }
 
