@@ -241,7 +241,7 @@ LevelBuilder FirstChapter(int i) {
         b.Put(6, 5, K2);
         b.Put(6, 7, K3);
         b.FillWithoutRuns(100);
-        b.Task(K0, 12);
+        b.Task(K0, 20);
         return b;
     }
     case 1: {  // scripted swap (6, 5)-(6, 6): a run of four in row 6 makes a line power
