@@ -289,7 +289,9 @@ LevelBuilder FirstChapter(int i) {
         b.Put(5, 6, K0, LEVEL_SPECIAL_ROW);
         b.Put(6, 6, K2, LEVEL_SPECIAL_COLUMN);
         b.FillWithoutRuns(103);
-        for (int y = 3; y <= 4; ++y)
+        // in the bottom rows, which the tutorial box (moved to the top for
+        // this swap) leaves in sight
+        for (int y = 9; y <= 10; ++y)
             for (int x = 2; x <= 10; ++x) b.Layers(x, y, 1);
         b.Task(28, 1);
         return b;
