@@ -132,11 +132,17 @@ void PaintCloud(cairo_t* cr, int k) {
 bool BuildPages(const Context& ctx) {
     for (int page = 0; page < 2; ++page) {
         BsxSheet s("map" + std::to_string(page) + "_", 1024);
+        // The page in tiles that overlap their neighbours by a few dots: a
+        // tile's filtered edge is always drawn over the opaque inside of the
+        // one beside it, so no seam of the clear colour shows between them.
+        constexpr int kOverlap = 2;
         std::vector<int> fms;
         for (int t = 0; t < kPageW / kTileW; ++t) {
-            const int m = s.AddModule(kTileW, kPageH, [page, t](cairo_t* cr) { PaintPage(cr, page, t * kTileW); });
+            const int x0 = std::max(0, t * kTileW - kOverlap);
+            const int x1 = std::min(kPageW, (t + 1) * kTileW + kOverlap);
+            const int m = s.AddModule(x1 - x0, kPageH, [page, x0](cairo_t* cr) { PaintPage(cr, page, x0); });
             if (m < 0) return false;
-            fms.push_back(s.AddFrameModule(m, t * kTileW, 0));
+            fms.push_back(s.AddFrameModule(m, x0, 0));
         }
         std::vector<BsxSheet::Point> nodes;
         for (int i = 0; i < kNodes; ++i) {
