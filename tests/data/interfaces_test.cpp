@@ -327,6 +327,67 @@ TEST_F(InterfacesFile, SheetHoldsEveryAnimationDrawnByPosition) {
     EXPECT_EQ(sprites.GetAnimFrame(18, 0).frameModuleCount, 6) << "three empty and three filled stars";
 }
 
+// The outline (dots at least half opaque) of a step of an animation drawn
+// scaled about its origin at the middle of a 128 by 128 surface.
+std::vector<bool> Silhouette(HeadlessRenderer& screen, plat::SpriteBatch& batch, const SpriteCollection& sheet,
+                             int anim, int step, float scale) {
+    screen.ResetState();
+    screen.Device().Clear(0x00000000u);
+    batch.Begin();
+    batch.SetTransform(plat::MatrixScaling(scale, scale, 1.0f) * plat::MatrixTranslation(64.0f, 64.0f, 0.0f));
+    sheet.DrawFrame(0.0f, 0.0f, anim, step, 0xFFFFFFFFu);
+    batch.End();
+    std::vector<bool> mask(128 * 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) mask[y * 128 + x] = (screen.Pixel(x, y) >> 24) >= 128;
+    return mask;
+}
+
+double Overlap(const std::vector<bool>& a, const std::vector<bool>& b) {
+    int both = 0, either = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        both += a[i] && b[i];
+        either += a[i] || b[i];
+    }
+    return either ? static_cast<double>(both) / either : 0.0;
+}
+
+// A goal to remove tokens of one colour is pictured by that token's gem: its
+// outline matches the board's token of that colour better than any other.
+TEST_F(InterfacesFile, GoalIconOfATokenColourHasTheShapeOfThatToken) {
+    HeadlessRenderer screen{128, 128};
+    ASSERT_TRUE(screen.Ok()) << screen.Error();
+    SpriteCollection tiles;
+    ASSERT_EQ(tiles.loadSpriteXML(L"Data/levels/tiles.bsx"), S_OK);
+    ASSERT_EQ(tiles.OnCreateDevice(&screen.Device()), S_OK);
+    ASSERT_EQ(sprites.OnCreateDevice(&screen.Device()), S_OK);
+    auto batch = std::make_unique<plat::SpriteBatch>(screen.Device());
+    g_pSprite = batch.get();
+    constexpr int kGoalIcons = 36;
+    constexpr float kGoalGemToToken = 22.0f / 26.0f;  // the goal's gem is a little smaller than the board's
+    std::vector<std::vector<bool>> tokens;
+    for (int kind = 0; kind < 6; ++kind)
+        tokens.push_back(Silhouette(screen, *batch, tiles, kind, 0, kGoalGemToToken));
+    for (int kind = 0; kind < 6; ++kind) {
+        SCOPED_TRACE("token kind " + std::to_string(kind));
+        const std::vector<bool> goal = Silhouette(screen, *batch, sprites, kGoalIcons, kind, 1.0f);
+        int best = -1;
+        double bestOverlap = 0.0;
+        for (int other = 0; other < 6; ++other) {
+            const double o = Overlap(goal, tokens[other]);
+            if (o > bestOverlap) {
+                bestOverlap = o;
+                best = other;
+            }
+        }
+        EXPECT_EQ(best, kind) << "overlap " << bestOverlap;
+        EXPECT_GT(Overlap(goal, tokens[kind]), 0.9);
+    }
+    g_pSprite = nullptr;
+    tiles.OnDestroyDevice();
+    sprites.OnDestroyDevice();
+}
+
 TEST_F(InterfacesFile, SlicedPiecesSitWhereTheDrawingPutsThem) {
     struct Case {
         int anim;

@@ -10,6 +10,7 @@
 // 3-slice bar is centred on its y with the caps outside the span.
 
 #include "Bsx.h"
+#include "Gems.h"
 #include "Generator.h"
 
 #include "core/HashedString.h"
@@ -566,32 +567,14 @@ void ChapterPicture(cairo_t* cr, int w, int chapter, bool locked) {
     if (!locked) PaintStar(cr, 62, mid + 87, 8, true);
 }
 
-// Task icons by task kind: the six token colours as their gems, collectables,
-// layered tiles, morph tiles and obstacles on medallions, any other goal as a star.
+// Task icons by task kind: the six token colours as the very gems of the
+// board, collectables, layered tiles, morph tiles and obstacles on
+// medallions, any other goal as a star.
 constexpr int kTaskCollect = 7, kTaskLayers = 40, kTaskMorph = 46;
 void TaskIcon(cairo_t* cr, int kind) {
-    static const unsigned tokens[6] = {0xD70FD2, 0xFF004D, 0xA9DC00, 0x527CFF, 0xFCA800, 0x00C2AA};
     const double c = 32;
     if (kind < 6) {
-        const Rgb col = Hex(tokens[kind]);
-        cairo_new_path(cr);
-        const int sides = 4 + kind % 3 * 1 + (kind == 3 ? 8 : 0);
-        for (int i = 0; i < sides; ++i) {
-            const double a = -kPi / 2 + i * 2 * kPi / sides;
-            if (i == 0) cairo_move_to(cr, c + 22 * std::cos(a), c + 22 * std::sin(a));
-            else cairo_line_to(cr, c + 22 * std::cos(a), c + 22 * std::sin(a));
-        }
-        cairo_close_path(cr);
-        cairo_pattern_t* g = cairo_pattern_create_radial(c - 6, c - 8, 2, c, c, 24);
-        Stop(g, 0, Mix(col, {1, 1, 1}, 0.6));
-        Stop(g, 1, col);
-        cairo_set_source(cr, g);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(g);
-        Source(cr, kInk);
-        cairo_set_line_width(cr, 2.5);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke(cr);
+        PaintTokenGem(cr, kind, c, c, 22);
         return;
     }
     PaintRoundButton(cr, c, c, 24, Hex(0x2E2A6E));

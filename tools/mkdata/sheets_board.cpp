@@ -8,7 +8,9 @@
 // top-left corner.
 
 #include "Bsx.h"
+#include "Gems.h"
 #include "Generator.h"
+#include "Paint.h"
 
 #include <cairo.h>
 
@@ -24,26 +26,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kCell = 70;
 constexpr int kToken = 64; // token picture size (a little margin inside the cell)
 
-struct Rgb {
-    double r, g, b;
-};
-
-Rgb FromHex(unsigned v) { return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0}; }
-Rgb Mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-Rgb Lighter(Rgb c, double t) { return Mix(c, {1, 1, 1}, t); }
-Rgb Darker(Rgb c, double t) { return Mix(c, {0, 0, 0}, t); }
-void Source(cairo_t* cr, Rgb c, double a = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
-void Stop(cairo_pattern_t* p, double at, Rgb c, double a = 1.0) {
-    cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, a);
-}
-
-// The six token colours of the board (kinds 0 to 5), as the board tints its effects.
-const unsigned kTokenColours[6] = {0xD70FD2, 0xFF004D, 0xA9DC00, 0x527CFF, 0xFCA800, 0x00C2AA};
-
-enum class Shape { Diamond, Heart, Triangle, Circle, Star, Hexagon };
-const Shape kTokenShapes[6] = {Shape::Diamond, Shape::Heart, Shape::Triangle,
-                               Shape::Circle,  Shape::Star,  Shape::Hexagon};
-
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
@@ -51,59 +33,6 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
     cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
     cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
     cairo_close_path(cr);
-}
-
-// A regular polygon or star with rounded look made by a round line join.
-void PolygonPath(cairo_t* cr, double cx, double cy, const std::vector<std::pair<double, double>>& pts) {
-    cairo_new_path(cr);
-    for (size_t i = 0; i < pts.size(); ++i) {
-        if (i == 0) cairo_move_to(cr, cx + pts[i].first, cy + pts[i].second);
-        else cairo_line_to(cr, cx + pts[i].first, cy + pts[i].second);
-    }
-    cairo_close_path(cr);
-}
-
-void ShapePath(cairo_t* cr, Shape s, double cx, double cy, double r) {
-    std::vector<std::pair<double, double>> pts;
-    switch (s) {
-    case Shape::Diamond:
-        pts = {{0, -r}, {r * 0.82, 0}, {0, r}, {-r * 0.82, 0}};
-        PolygonPath(cr, cx, cy, pts);
-        break;
-    case Shape::Heart:
-        cairo_new_path(cr);
-        cairo_move_to(cr, cx, cy + r * 0.95);
-        cairo_curve_to(cr, cx - r * 1.25, cy + r * 0.05, cx - r * 0.85, cy - r * 1.05, cx, cy - r * 0.45);
-        cairo_curve_to(cr, cx + r * 0.85, cy - r * 1.05, cx + r * 1.25, cy + r * 0.05, cx, cy + r * 0.95);
-        cairo_close_path(cr);
-        break;
-    case Shape::Triangle:
-        for (int i = 0; i < 3; ++i) {
-            const double a = -kPi / 2 + i * 2 * kPi / 3;
-            pts.push_back({std::cos(a) * r * 1.08, std::sin(a) * r * 1.08 + r * 0.14});
-        }
-        PolygonPath(cr, cx, cy, pts);
-        break;
-    case Shape::Circle:
-        cairo_new_path(cr);
-        cairo_arc(cr, cx, cy, r * 0.86, 0, 2 * kPi);
-        break;
-    case Shape::Star:
-        for (int i = 0; i < 10; ++i) {
-            const double a = -kPi / 2 + i * kPi / 5;
-            const double rr = (i % 2 == 0) ? r : r * 0.5;
-            pts.push_back({std::cos(a) * rr, std::sin(a) * rr + r * 0.06});
-        }
-        PolygonPath(cr, cx, cy, pts);
-        break;
-    case Shape::Hexagon:
-        for (int i = 0; i < 6; ++i) {
-            const double a = i * kPi / 3;
-            pts.push_back({std::cos(a) * r * 0.92, std::sin(a) * r * 0.92});
-        }
-        PolygonPath(cr, cx, cy, pts);
-        break;
-    }
 }
 
 // A soft round glow (for shadows, halos and additive sparks).
@@ -116,59 +45,6 @@ void Glow(cairo_t* cr, double cx, double cy, double r, Rgb c, double a) {
     cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
-}
-
-// A glossy gem of the given shape: shadow, gradient body, outline, gloss and a sparkle.
-void PaintGem(cairo_t* cr, Shape s, Rgb c, double cx, double cy, double r) {
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    // soft shadow below
-    cairo_save(cr);
-    cairo_translate(cr, 1.5, 3);
-    ShapePath(cr, s, cx, cy, r);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.28);
-    cairo_set_line_width(cr, 5);
-    cairo_stroke_preserve(cr);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    // body
-    ShapePath(cr, s, cx, cy, r);
-    cairo_pattern_t* body = cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.45, r * 0.1, cx, cy, r * 1.25);
-    Stop(body, 0, Lighter(c, 0.55));
-    Stop(body, 0.45, c);
-    Stop(body, 1, Darker(c, 0.45));
-    cairo_set_source(cr, body);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(body);
-    // outline
-    Source(cr, Darker(c, 0.6), 0.95);
-    cairo_set_line_width(cr, 3.2);
-    cairo_stroke(cr);
-    // inner rim light
-    cairo_save(cr);
-    ShapePath(cr, s, cx, cy, r * 0.78);
-    Source(cr, Lighter(c, 0.7), 0.35);
-    cairo_set_line_width(cr, 1.6);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-    // gloss: the upper part of the shape washed with white
-    cairo_save(cr);
-    ShapePath(cr, s, cx, cy, r * 0.9);
-    cairo_clip(cr);
-    cairo_pattern_t* gloss = cairo_pattern_create_linear(0, cy - r, 0, cy + r * 0.1);
-    cairo_pattern_add_color_stop_rgba(gloss, 0, 1, 1, 1, 0.75);
-    cairo_pattern_add_color_stop_rgba(gloss, 1, 1, 1, 1, 0.0);
-    cairo_set_source(cr, gloss);
-    cairo_new_path(cr);
-    cairo_save(cr);
-    cairo_translate(cr, cx - r * 0.12, cy - r * 0.42);
-    cairo_scale(cr, r * 0.75, r * 0.48);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-    cairo_fill(cr);
-    cairo_pattern_destroy(gloss);
-    cairo_restore(cr);
-    // sparkle
-    Glow(cr, cx - r * 0.38, cy - r * 0.42, r * 0.22, {1, 1, 1}, 0.9);
 }
 
 // A small four-pointed sparkle.
@@ -653,11 +529,10 @@ void PaintShuffle(cairo_t* cr, double cx, double cy, double r) {
 
 bool BuildTiles(const Context& ctx) {
     BsxSheet s("tiles");
-    auto token = [&](int kind) { return kTokenShapes[kind]; };
-    // 0-5 the six colour tokens
+        // 0-5 the six colour tokens
     for (int k = 0; k < 6; ++k)
         AddAnim(s, k, "TOKEN_" + std::to_string(k), {TokenFrame(s, [&](cairo_t* cr) {
-                    PaintGem(cr, token(k), FromHex(kTokenColours[k]), 32, 32, 26);
+                    PaintTokenGem(cr, k, 32, 32, 26);
                 })});
     // 6 colour bomb
     AddAnim(s, 6, "COLOUR_BOMB", {TokenFrame(s, [&](cairo_t* cr) {
@@ -759,13 +634,13 @@ bool BuildTiles(const Context& ctx) {
             cairo_set_source_rgba(cr, 0.5, 0.3, 0.02, 1);
             cairo_set_line_width(cr, 3);
             cairo_stroke(cr);
-            ShapePath(cr, Shape::Star, 32, 31, 14);
+            GemPath(cr, GemShape::Star, 32, 31, 14);
             cairo_set_source_rgba(cr, 1, 1, 0.85, 0.95);
             cairo_fill(cr);
             Glow(cr, 24, 22, 7, {1, 1, 1}, 0.7);
         });
         int f1 = TokenFrame(s, [](cairo_t* cr) {
-            PaintGem(cr, Shape::Diamond, FromHex(0x9BE6FF), 32, 32, 27);
+            PaintGem(cr, GemShape::Diamond, 0x9BE6FF, 32, 32, 27);
             Sparkle(cr, 44, 18, 6, {1, 1, 1}, 1);
         });
         AddAnim(s, 11, "COLLECTABLE", {f0, f1});
@@ -863,7 +738,7 @@ bool BuildTiles(const Context& ctx) {
                     cairo_set_source_rgba(cr, 1, 0.95, 0.7, 0.95);
                     cairo_set_line_width(cr, 3);
                     cairo_stroke(cr);
-                    PaintGem(cr, token(k), c, 32, 32, 22);
+                    PaintTokenGem(cr, k, 32, 32, 22);
                     for (int i = 0; i < 4; ++i)
                         Sparkle(cr, (i & 1) ? 55 : 9, (i & 2) ? 55 : 9, 6, {1, 1, 0.9}, 1);
                 })});
@@ -914,8 +789,7 @@ bool BuildTiles(const Context& ctx) {
     // 28-33 both-diagonals power per colour: the gem crossed by two bright bands
     for (int k = 0; k < 6; ++k)
         AddAnim(s, 28 + k, "POWER_DIAGONALS_" + std::to_string(k), {TokenFrame(s, [&](cairo_t* cr) {
-                    const Rgb c = FromHex(kTokenColours[k]);
-                    PaintGem(cr, token(k), c, 32, 32, 26);
+                    PaintTokenGem(cr, k, 32, 32, 26);
                     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
                     for (int d = 0; d < 2; ++d) {
                         cairo_move_to(cr, d ? 50 : 14, 14);
@@ -1112,7 +986,7 @@ bool BuildHud(const Context& ctx) {
     {
         auto star = [&](bool lit) {
             return s.AddPictureFrame(28, 28, -14, -14, [=](cairo_t* cr) {
-                ShapePath(cr, Shape::Star, 14, 14, 12);
+                GemPath(cr, GemShape::Star, 14, 14, 12);
                 if (lit) cairo_set_source_rgb(cr, 1, 0.85, 0.2);
                 else cairo_set_source_rgba(cr, 0.5, 0.5, 0.6, 0.9);
                 cairo_fill_preserve(cr);
@@ -1161,10 +1035,10 @@ bool BuildHud(const Context& ctx) {
         std::vector<int> frames;
         for (int k = 0; k < 6; ++k)
             frames.push_back(s.AddPictureFrame(48, 48, -24, -24, [=](cairo_t* cr) {
-                PaintGem(cr, kTokenShapes[k], FromHex(kTokenColours[k]), 24, 24, 19);
+                PaintTokenGem(cr, k, 24, 24, 19);
             }));
         const int goal = s.AddModule(48, 48, [](cairo_t* cr) {
-            ShapePath(cr, Shape::Star, 24, 24, 19);
+            GemPath(cr, GemShape::Star, 24, 24, 19);
             cairo_set_source_rgb(cr, 1, 0.8, 0.3);
             cairo_fill_preserve(cr);
             cairo_set_source_rgba(cr, 0.4, 0.2, 0, 1);
@@ -1187,7 +1061,7 @@ bool BuildHud(const Context& ctx) {
         std::vector<int> frames;
         for (int k = 0; k < 6; ++k)
             frames.push_back(s.AddPictureFrame(26, 26, -13, -13, [=](cairo_t* cr) {
-                PaintGem(cr, kTokenShapes[k], FromHex(kTokenColours[k]), 13, 13, 10);
+                PaintTokenGem(cr, k, 13, 13, 10);
             }));
         AddHudAnim(s, 10, "TYPE_BADGES", frames);
     }
