@@ -327,20 +327,40 @@ TEST_F(InterfacesFile, SheetHoldsEveryAnimationDrawnByPosition) {
     EXPECT_EQ(sprites.GetAnimFrame(18, 0).frameModuleCount, 6) << "three empty and three filled stars";
 }
 
-// The outline (dots at least half opaque) of a step of an animation drawn
-// scaled about its origin at the middle of a 128 by 128 surface.
-std::vector<bool> Silhouette(HeadlessRenderer& screen, plat::SpriteBatch& batch, const SpriteCollection& sheet,
-                             int anim, int step, float scale) {
+// A step of an animation drawn scaled about its origin at the middle of a
+// 128 by 128 surface cleared to transparent black, dot by dot.
+std::vector<uint32_t> Drawn(HeadlessRenderer& screen, plat::SpriteBatch& batch, const SpriteCollection& sheet,
+                            int anim, int step, float scale) {
     screen.ResetState();
     screen.Device().Clear(0x00000000u);
     batch.Begin();
     batch.SetTransform(plat::MatrixScaling(scale, scale, 1.0f) * plat::MatrixTranslation(64.0f, 64.0f, 0.0f));
     sheet.DrawFrame(0.0f, 0.0f, anim, step, 0xFFFFFFFFu);
     batch.End();
-    std::vector<bool> mask(128 * 128);
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 128; ++x) mask[y * 128 + x] = (screen.Pixel(x, y) >> 24) >= 128;
+    return screen.Capture().pixels;
+}
+
+// The outline: the dots at least half opaque.
+std::vector<bool> Silhouette(HeadlessRenderer& screen, plat::SpriteBatch& batch, const SpriteCollection& sheet,
+                             int anim, int step, float scale) {
+    const std::vector<uint32_t> dots = Drawn(screen, batch, sheet, anim, step, scale);
+    std::vector<bool> mask(dots.size());
+    for (size_t i = 0; i < dots.size(); ++i) mask[i] = (dots[i] >> 24) >= 128;
     return mask;
+}
+
+// How far apart two drawings are: the mean difference of their channels
+// over the dots either covers, 0 to 255.
+double MeanDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    double sum = 0.0;
+    int count = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if ((a[i] >> 24) < 128 && (b[i] >> 24) < 128) continue;
+        for (int shift = 0; shift < 32; shift += 8)
+            sum += std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF));
+        count += 4;
+    }
+    return count ? sum / count : 255.0;
 }
 
 double Overlap(const std::vector<bool>& a, const std::vector<bool>& b) {
@@ -352,40 +372,71 @@ double Overlap(const std::vector<bool>& a, const std::vector<bool>& b) {
     return either ? static_cast<double>(both) / either : 0.0;
 }
 
+// The interface sheet beside one other sheet of the data tree, both drawn
+// on a small software surface.
+struct GoalPictures : InterfacesFile {
+    static constexpr int kGoalIcons = 36;  // the interface sheet's goal pictures by task kind
+    void Open(const wchar_t* otherSheet) {
+        ASSERT_TRUE(screen.Ok()) << screen.Error();
+        ASSERT_EQ(other.loadSpriteXML(otherSheet), S_OK);
+        ASSERT_EQ(other.OnCreateDevice(&screen.Device()), S_OK);
+        ASSERT_EQ(sprites.OnCreateDevice(&screen.Device()), S_OK);
+        batch = std::make_unique<plat::SpriteBatch>(screen.Device());
+        g_pSprite = batch.get();
+    }
+    void TearDown() override {
+        g_pSprite = nullptr;
+        other.OnDestroyDevice();
+        sprites.OnDestroyDevice();
+    }
+    HeadlessRenderer screen{128, 128};
+    SpriteCollection other;
+    std::unique_ptr<plat::SpriteBatch> batch;
+};
+
 // A goal to remove tokens of one colour is pictured by that token's gem: its
 // outline matches the board's token of that colour better than any other.
-TEST_F(InterfacesFile, GoalIconOfATokenColourHasTheShapeOfThatToken) {
-    HeadlessRenderer screen{128, 128};
-    ASSERT_TRUE(screen.Ok()) << screen.Error();
-    SpriteCollection tiles;
-    ASSERT_EQ(tiles.loadSpriteXML(L"Data/levels/tiles.bsx"), S_OK);
-    ASSERT_EQ(tiles.OnCreateDevice(&screen.Device()), S_OK);
-    ASSERT_EQ(sprites.OnCreateDevice(&screen.Device()), S_OK);
-    auto batch = std::make_unique<plat::SpriteBatch>(screen.Device());
-    g_pSprite = batch.get();
-    constexpr int kGoalIcons = 36;
+TEST_F(GoalPictures, GoalIconOfATokenColourHasTheShapeOfThatToken) {
+    Open(L"Data/levels/tiles.bsx");
     constexpr float kGoalGemToToken = 22.0f / 26.0f;  // the goal's gem is a little smaller than the board's
     std::vector<std::vector<bool>> tokens;
     for (int kind = 0; kind < 6; ++kind)
-        tokens.push_back(Silhouette(screen, *batch, tiles, kind, 0, kGoalGemToToken));
+        tokens.push_back(Silhouette(screen, *batch, other, kind, 0, kGoalGemToToken));
     for (int kind = 0; kind < 6; ++kind) {
         SCOPED_TRACE("token kind " + std::to_string(kind));
         const std::vector<bool> goal = Silhouette(screen, *batch, sprites, kGoalIcons, kind, 1.0f);
         int best = -1;
         double bestOverlap = 0.0;
-        for (int other = 0; other < 6; ++other) {
-            const double o = Overlap(goal, tokens[other]);
+        for (int k = 0; k < 6; ++k) {
+            const double o = Overlap(goal, tokens[k]);
             if (o > bestOverlap) {
                 bestOverlap = o;
-                best = other;
+                best = k;
             }
         }
         EXPECT_EQ(best, kind) << "overlap " << bestOverlap;
         EXPECT_GT(Overlap(goal, tokens[kind]), 0.9);
     }
-    g_pSprite = nullptr;
-    tiles.OnDestroyDevice();
-    sprites.OnDestroyDevice();
+}
+
+// The in-game display pictures the level's goal as the level windows did
+// before the level: the same art at the display's smaller size.
+TEST_F(GoalPictures, InGameGoalIconIsTheLevelWindowsPictureOfThatGoal) {
+    Open(L"Data/interfaces/igm_int.bsx");
+    constexpr int kHudGoalIcons = 8, kTaskKinds = 50;
+    ASSERT_GE(other.GetFramesCount(kHudGoalIcons), kTaskKinds);
+    SpriteRect window, display;
+    sprites.GetFrameBBox(&window, kGoalIcons, 0);
+    other.GetFrameBBox(&display, kHudGoalIcons, 0);
+    ASSERT_GT(window.w, 0);
+    const float toDisplay = static_cast<float>(display.w) / static_cast<float>(window.w);
+    // Kinds 0 to 5 are the board's gems, matched to the tokens above.
+    for (int kind = 6; kind < kTaskKinds; ++kind) {
+        SCOPED_TRACE("task kind " + std::to_string(kind));
+        const std::vector<uint32_t> before = Drawn(screen, *batch, sprites, kGoalIcons, kind, toDisplay);
+        const std::vector<uint32_t> during = Drawn(screen, *batch, other, kHudGoalIcons, kind, 1.0f);
+        EXPECT_LT(MeanDifference(before, during), 24.0);
+    }
 }
 
 TEST_F(InterfacesFile, SlicedPiecesSitWhereTheDrawingPutsThem) {

@@ -12,6 +12,7 @@
 #include "Bsx.h"
 #include "Gems.h"
 #include "Generator.h"
+#include "GoalIcon.h"
 
 #include "core/HashedString.h"
 
@@ -567,11 +568,13 @@ void ChapterPicture(cairo_t* cr, int w, int chapter, bool locked) {
     if (!locked) PaintStar(cr, 62, mid + 87, 8, true);
 }
 
-// Task icons by task kind: the six token colours as the very gems of the
-// board, collectables, layered tiles, morph tiles and obstacles on
-// medallions, any other goal as a star.
 constexpr int kTaskCollect = 7, kTaskLayers = 40, kTaskMorph = 46;
-void TaskIcon(cairo_t* cr, int kind) {
+
+} // namespace
+
+// Collectables, layered tiles, morph tiles and obstacles have their own
+// signs; any other goal is a star.
+void PaintGoalIcon(cairo_t* cr, int kind) {
     const double c = 32;
     if (kind < 6) {
         PaintTokenGem(cr, kind, c, c, 22);
@@ -608,6 +611,8 @@ void TaskIcon(cairo_t* cr, int kind) {
         PaintStar(cr, c, c + 1, 13, true);
     }
 }
+
+namespace {
 
 void DarkenSprite(cairo_t* cr, double w, double h) {
     cairo_pattern_t* g = cairo_pattern_create_radial(w / 2, h / 2, h * 0.2, w / 2, h / 2, w * 0.6);
@@ -993,7 +998,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
     {
         std::vector<int> frames;
         for (int k = 0; k < 50; ++k)
-            frames.push_back(s.AddPictureFrame(64, 64, -32, -32, [=](cairo_t* cr) { TaskIcon(cr, k); }));
+            frames.push_back(s.AddPictureFrame(64, 64, -32, -32, [=](cairo_t* cr) { PaintGoalIcon(cr, k); }));
         AddAnim(s, 36, "TASK_ICONS", frames);
     }
     // 37: tutorial pointer, pointing along +x with its tip at the origin

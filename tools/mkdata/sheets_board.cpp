@@ -10,6 +10,7 @@
 #include "Bsx.h"
 #include "Gems.h"
 #include "Generator.h"
+#include "GoalIcon.h"
 #include "Paint.h"
 
 #include <cairo.h>
@@ -1031,22 +1032,13 @@ bool BuildHud(const Context& ctx) {
         AddHudAnim(s, 7, "TICKS", {tick(1.0), tick(0.8)});
     }
     {
-        // task icons by task kind: colours 0-5 as their tokens, the rest as a generic goal mark
+        // task icons by task kind, the goal pictures of the level windows at 48 of their 64 units
         std::vector<int> frames;
-        for (int k = 0; k < 6; ++k)
+        for (int k = 0; k < 50; ++k)
             frames.push_back(s.AddPictureFrame(48, 48, -24, -24, [=](cairo_t* cr) {
-                PaintTokenGem(cr, k, 24, 24, 19);
+                cairo_scale(cr, 48.0 / 64.0, 48.0 / 64.0);
+                PaintGoalIcon(cr, k);
             }));
-        const int goal = s.AddModule(48, 48, [](cairo_t* cr) {
-            GemPath(cr, GemShape::Star, 24, 24, 19);
-            cairo_set_source_rgb(cr, 1, 0.8, 0.3);
-            cairo_fill_preserve(cr);
-            cairo_set_source_rgba(cr, 0.4, 0.2, 0, 1);
-            cairo_set_line_width(cr, 2);
-            cairo_stroke(cr);
-        });
-        const int goalModule = s.AddFrameModule(goal, -24, -24);
-        for (int k = 6; k < 50; ++k) frames.push_back(s.AddFrame({goalModule}, {-24, -24, 48, 48}));
         AddHudAnim(s, 8, "TASK_ICONS", frames);
     }
     AddHudAnim(s, 9, "LAYER_FIGURE", {s.AddPictureFrame(48, 48, -24, -24, [](cairo_t* cr) {
