@@ -178,16 +178,23 @@ void CControl::UpdateSlider(float dt) {
         }
     }
     if (IsUpOrReleased()) state &= ~(CTRLSTATE_PRESSED | CTRLSTATE_LEFT_PRESSED | CTRLSTATE_RIGHT_PRESSED);
+    const auto report = [this](float v) {
+        CGameEvent* e = NewControlEvent(CONTROLS_SLIDER_CHANGED, this);
+        e->AddFloatParam(L"fSlidePercent", v);
+        g_EventManager.Post(e);
+    };
+    // A value the arrows move is reported like a dragged one: a slider
+    // whose knob moves while what it sets stays behind would show a lie.
+    const float before = s;
     if ((state & CTRLSTATE_LEFT_PRESSED) && s > 0.0f) s = std::max(0.0f, s - dt);
     if ((state & CTRLSTATE_RIGHT_PRESSED) && s < 1.0f && g_TickBank.Fired(20)) s = std::min(1.0f, s + dt);
+    if (s != before) report(s);
     if ((state & CTRLSTATE_PRESSED) && r.w != 0) {
         float v = static_cast<float>(mx - r.x) / static_cast<float>(r.w);
         ClampInPlaceF(&v, 0.0f, 1.0f);
         if (std::fabs(v - s) >= 0.01f) {
             s = v;
-            CGameEvent* e = NewControlEvent(CONTROLS_SLIDER_CHANGED, this);
-            e->AddFloatParam(L"fSlidePercent", v);
-            g_EventManager.Post(e);
+            report(v);
         }
     }
     SetFloatText(L"slidePercent", s);

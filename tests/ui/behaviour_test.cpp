@@ -177,21 +177,38 @@ TEST_F(BehaviourTest, SliderDragReportsStepsOfAtLeastOnePercent) {
     EXPECT_EQ(CountEvents(CONTROLS_SLIDER_CHANGED), 4);
 }
 
-TEST_F(BehaviourTest, SliderArrowsMoveWithoutEvents) {
+// The arrows move the value at their own pace and report what they reach
+// like a drag does, so what the slider sets follows its knob.
+TEST_F(BehaviourTest, SliderArrowsMoveAndReportTheValueTheyReach) {
     CLayer* l = Show("LAYER_MENU");
     CControl* s = l->FindControl("SLD");
     l->SetControlValue("SLD", CTRLVAL_SLIDEPERCENT, 1, 1);
     PointAt(l, -25, 205);  // left arrow (-30, 0, 16, 16) moved by (0, 200)
     Hold(0.5f, 0.02f, 1);
     EXPECT_NEAR(s->GetFloatProp(L"slidePercent", -1), 0.5f, 0.03f);
+    EXPECT_GT(CountEvents(CONTROLS_SLIDER_CHANGED), 0);
+    EXPECT_NEAR(Recorder().events.back().last.GetFloat(), s->GetFloatProp(L"slidePercent", -1), 1e-5f);
     Frame(m, 0.02f, 3);
     const float before = s->GetFloatProp(L"slidePercent", -1);
+    Recorder().events.clear();
     PointAt(l, 220, 205);  // right arrow
     for (int i = 0; i < 10; ++i) {
         g_TickBank.Update(0.01f);  // the 20 ms slot reports every other frame
         Frame(m, 0.01f, i == 0 ? 1 : 2);
     }
     EXPECT_NEAR(s->GetFloatProp(L"slidePercent", -1), before + 0.05f, 0.011f);
+    const int moves = CountEvents(CONTROLS_SLIDER_CHANGED);
+    EXPECT_GE(moves, 4);
+    EXPECT_LE(moves, 6) << "one report per step, none in frames the arrow does not move";
+    EXPECT_NEAR(Recorder().events.back().last.GetFloat(), s->GetFloatProp(L"slidePercent", -1), 1e-5f);
+    Frame(m, 0.01f, 3);
+
+    // Held at an end, the value stays and nothing more is reported.
+    l->SetControlValue("SLD", CTRLVAL_SLIDEPERCENT, 0, 1);
+    Recorder().events.clear();
+    PointAt(l, -25, 205);
+    Hold(0.2f, 0.02f, 1);
+    EXPECT_EQ(s->GetFloatProp(L"slidePercent", -1), 0.0f);
     EXPECT_EQ(CountEvents(CONTROLS_SLIDER_CHANGED), 0);
 }
 
