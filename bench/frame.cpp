@@ -6,10 +6,12 @@
 // time, for the main menu, the world map and a level in play whose swaps are
 // made through the mouse callback with the board's own move search. For each
 // scene it prints milliseconds per frame (median, 90th percentile, worst),
-// the share of frames over the 16.7 ms budget and the share of the frame
-// spent inside the renderer's own calls. --shots writes the last measured
-// frame of each scene as PNG, for comparing the look before and after a
-// change (the runs are seeded, so the same build draws the same frames).
+// the share of frames over the 16.7 ms budget, the share of the frame spent
+// inside the renderer's own calls, and the median and 90th percentile of the
+// processor time the frame took (the figures to compare on a busy machine).
+// --shots writes the last measured frame of each scene as PNG, for comparing
+// the look before and after a change (the runs are seeded, so the same build
+// draws the same frames).
 
 #include "board/Playground.h"
 #include "core/AppFolders.h"
@@ -37,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -131,8 +134,15 @@ private:
 
 struct Sample {
     double frameMs;
+    double cpuMs; // the thread's own processor time, which other processes' load barely changes
     double rendererMs;
 };
+
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 class FrameRunner {
 public:
@@ -146,10 +156,11 @@ public:
     }
     Sample TimedFrame() {
         const double before = device_.RendererSeconds();
+        const double cpuBefore = ThreadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         Frame();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        return {ms, (device_.RendererSeconds() - before) * 1000.0};
+        return {ms, ThreadCpuMs() - cpuBefore, (device_.RendererSeconds() - before) * 1000.0};
     }
     bool RunUntil(bool (*done)()) {
         for (int i = 0; i < kFrameCap; ++i) {
@@ -172,18 +183,20 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 void Report(const char* scene, const std::vector<Sample>& samples) {
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     double total = 0.0, renderer = 0.0;
     int over = 0;
     for (const Sample& s : samples) {
         ms.push_back(s.frameMs);
+        cpu.push_back(s.cpuMs);
         total += s.frameMs;
         renderer += s.rendererMs;
         if (s.frameMs > kBudgetMs) ++over;
     }
-    std::printf("%-6s %7zu %10.2f %8.2f %8.2f %8.1f%% %9.1f%%\n", scene, samples.size(), Percentile(ms, 0.5),
-                Percentile(ms, 0.9), Percentile(ms, 1.0), 100.0 * over / std::max<size_t>(1, samples.size()),
-                total > 0.0 ? 100.0 * renderer / total : 0.0);
+    std::printf("%-6s %7zu %10.2f %8.2f %8.2f %8.1f%% %9.1f%% %8.2f %8.2f\n", scene, samples.size(),
+                Percentile(ms, 0.5), Percentile(ms, 0.9), Percentile(ms, 1.0),
+                100.0 * over / std::max<size_t>(1, samples.size()), total > 0.0 ? 100.0 * renderer / total : 0.0,
+                Percentile(cpu, 0.5), Percentile(cpu, 0.9));
     std::fflush(stdout);
 }
 
@@ -295,8 +308,8 @@ int main(int argc, char** argv) {
     }
     std::printf("software renderer %dx%d, %d frames per scene after %d warm-up frames\n", kWidth, kHeight,
                 opt.frames, opt.warmup);
-    std::printf("%-6s %7s %10s %8s %8s %9s %10s\n", "scene", "frames", "median_ms", "p90_ms", "max_ms", "over_16ms",
-                "renderer");
+    std::printf("%-6s %7s %10s %8s %8s %9s %10s %8s %8s\n", "scene", "frames", "median_ms", "p90_ms", "max_ms",
+                "over_16ms", "renderer", "cpu_med", "cpu_p90");
     auto wanted = [&](const char* s) { return opt.scene.empty() || opt.scene == s; };
 
     if (wanted("menu")) {

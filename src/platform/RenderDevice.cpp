@@ -1,10 +1,13 @@
 #include "platform/RenderDevice.h"
 
+#include "platform/QuadRaster.h"
 #include "platform/SdlPrivate.h"
+#include "platform/TexelRegion.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -57,6 +60,56 @@ struct RenderDevice::Impl {
     bool timing = false;
     double rendererSeconds = 0.0;
 
+    // SDL's software renderer: sprites take its blitter (a plain copy where
+    // the texels are opaque), turned sprites are rasterised by us into the
+    // scratch texture first, and draws that cannot change a dot are left out.
+    bool software = false;
+    SDL_Texture* scratch = nullptr;
+    int scratchWidth = 0, scratchHeight = 0;
+    std::vector<uint8_t> tiles;
+    // Turned additive sprites are summed (saturating, so in any order) in
+    // the accumulator, held locked, and blitted once, before the next draw
+    // that does not add: overlapping glows cost one blit instead of many.
+    SDL_Texture* accumulator = nullptr;
+    int accumulatorWidth = 0, accumulatorHeight = 0;
+    uint32_t* accumulated = nullptr; // the locked texels while summing
+    int accumulatedPitch = 0;
+    std::vector<uint8_t> accumulatedTiles;
+    // A whole-target clear waits for the next draw, which may cover it.
+    bool clearPending = false;
+    uint32_t clearColour = 0;
+
+    // Sprites drawn at another size frame after frame (the board at its
+    // zoom) are kept stretched to that size, so SDL does a plain blit. A size
+    // is kept from its second request in a frame or in the next one, and let
+    // go when unused for a while.
+    struct ScaledKey {
+        const Texture* texture;
+        uint64_t rect; // packed texel rectangle
+        uint32_t size; // width << 16 | height
+        SDL_ScaleMode mode;
+        bool operator==(const ScaledKey& o) const {
+            return texture == o.texture && rect == o.rect && size == o.size && mode == o.mode;
+        }
+    };
+    struct ScaledKeyHash {
+        size_t operator()(const ScaledKey& k) const {
+            return std::hash<const void*>()(k.texture) ^ (k.rect * 0x9E3779B97F4A7C15ull) ^ (size_t(k.size) << 7) ^
+                   size_t(k.mode);
+        }
+    };
+    struct ScaledEntry {
+        SDL_Texture* texture = nullptr;
+        std::vector<uint32_t> pixels; // the same texels, for drawing them tinted
+        std::vector<detail::TileKind> tiles;
+        uint64_t lastUsed = 0;
+        size_t bytes = 0;
+    };
+    std::unordered_map<ScaledKey, ScaledEntry, ScaledKeyHash> scaled;
+    std::unordered_map<ScaledKey, uint64_t, ScaledKeyHash> scaledSeen; // last frame asked for, not kept
+    size_t scaledBytes = 0;
+    uint64_t frame = 0; // presents so far
+
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
 };
@@ -72,6 +125,21 @@ SDL_BlendMode ToSdlBlend(BlendMode mode) {
     return mode == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
+// The renderer's own textures of the software shortcuts go with the renderer.
+void DropScratch(RenderDevice::Impl& d) {
+    if (d.scratch) SDL_DestroyTexture(d.scratch);
+    d.scratch = nullptr;
+    d.scratchWidth = d.scratchHeight = 0;
+    if (d.accumulator) SDL_DestroyTexture(d.accumulator);
+    d.accumulator = nullptr;
+    d.accumulated = nullptr;
+    d.accumulatorWidth = d.accumulatorHeight = 0;
+    for (auto& [key, entry] : d.scaled) SDL_DestroyTexture(entry.texture);
+    d.scaled.clear();
+    d.scaledSeen.clear();
+    d.scaledBytes = 0;
+}
+
 void FillCaps(SDL_Renderer* renderer, Capabilities& caps) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) != 0) return;
@@ -83,6 +151,8 @@ void FillCaps(SDL_Renderer* renderer, Capabilities& caps) {
 }
 
 void ApplyClip(const RenderDevice::Impl& d);
+void ForgetUnusedScaled(RenderDevice::Impl& d);
+void FlushAccumulated(RenderDevice::Impl& d);
 
 // Adds the time of one renderer call to the device's account while timing is on.
 class RendererTimer {
@@ -115,6 +185,7 @@ RenderDevice::~RenderDevice() {
         t->device_ = nullptr;
     }
     impl_->textures.clear();
+    DropScratch(*impl_);
     if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
     if (impl_->surface) SDL_FreeSurface(impl_->surface);
     if (impl_->window) {
@@ -130,6 +201,7 @@ void ReleaseDeviceWindow(RenderDevice* device) {
         if (t->native() && t->native()->texture) SDL_DestroyTexture(t->native()->texture);
         if (t->native()) t->native()->texture = nullptr;
     }
+    DropScratch(d);
     if (d.renderer) SDL_DestroyRenderer(d.renderer);
     d.renderer = nullptr;
     d.window = nullptr;
@@ -162,6 +234,7 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(Window& window, const DeviceP
         return nullptr;
     }
     FillCaps(d.renderer, d.caps);
+    d.software = d.caps.software;
     window.impl()->device = device.get();
     detail::RegisterDevice(device.get());
     if (!device->Reset(params)) {
@@ -190,6 +263,7 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateHeadless(int width, int height
         return nullptr;
     }
     FillCaps(d.renderer, d.caps);
+    d.software = d.caps.software;
     d.params.backBufferWidth = width;
     d.params.backBufferHeight = height;
     d.params.windowed = true;
@@ -224,6 +298,7 @@ bool RenderDevice::Reset(const DeviceParams& asked) {
                 if (t->native_->texture) SDL_DestroyTexture(t->native_->texture);
                 t->native_->texture = nullptr;
             }
+            DropScratch(d);
             SDL_DestroyRenderer(d.renderer);
             SDL_FreeSurface(d.surface);
             d.renderer = renderer;
@@ -281,6 +356,7 @@ bool RenderDevice::Reset(const DeviceParams& asked) {
 
     if (d.lost) {
         // The renderer's textures are gone: make them again from the kept pixels.
+        DropScratch(d);
         for (Texture* t : d.textures) {
             if (t->native_->texture) SDL_DestroyTexture(t->native_->texture);
             t->native_->texture = nullptr;
@@ -322,20 +398,34 @@ void ApplyClip(const RenderDevice::Impl& d) {
     const SDL_Rect r = OutputRect(d, d.viewport.x, d.viewport.y, d.viewport.width, d.viewport.height);
     SDL_RenderSetClipRect(d.renderer, &r);
 }
+
+// Carries out a clear of the whole target that is still waiting.
+void FlushClear(RenderDevice::Impl& d) {
+    if (!d.clearPending) return;
+    d.clearPending = false;
+    RendererTimer timer(d);
+    const SDL_Color c = ToSdlColor(d.clearColour);
+    SDL_SetRenderDrawColor(d.renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderSetClipRect(d.renderer, nullptr);
+    SDL_RenderClear(d.renderer);
+    ApplyClip(d);
+}
 } // namespace
 
 void RenderDevice::Clear(uint32_t color) {
     Impl& d = *impl_;
     if (!d.renderer || d.lost) return;
-    RendererTimer timer(d);
-    const SDL_Color c = ToSdlColor(color);
-    SDL_SetRenderDrawColor(d.renderer, c.r, c.g, c.b, c.a);
+    FlushAccumulated(d);
     if (ViewportIsWhole(d)) {
-        // The whole target, letterbox bars included.
-        SDL_RenderSetClipRect(d.renderer, nullptr);
-        SDL_RenderClear(d.renderer);
-        ApplyClip(d);
+        // The whole target, letterbox bars included; done by the next draw
+        // unless an opaque image covering the target comes first.
+        d.clearPending = true;
+        d.clearColour = color;
     } else {
+        FlushClear(d);
+        RendererTimer timer(d);
+        const SDL_Color c = ToSdlColor(color);
+        SDL_SetRenderDrawColor(d.renderer, c.r, c.g, c.b, c.a);
         const SDL_Rect r = OutputRect(d, d.viewport.x, d.viewport.y, d.viewport.width, d.viewport.height);
         SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_NONE);
         SDL_RenderFillRect(d.renderer, &r);
@@ -357,10 +447,13 @@ bool RenderDevice::InScene() const { return impl_->inScene; }
 bool RenderDevice::Present() {
     Impl& d = *impl_;
     if (!d.renderer || d.lost) return false;
+    FlushAccumulated(d);
+    FlushClear(d);
     {
         RendererTimer timer(d);
         SDL_RenderPresent(d.renderer);
     }
+    ForgetUnusedScaled(d);
     return !d.lost;
 }
 
@@ -513,6 +606,8 @@ void AppendQuad(RenderDevice::Impl& d, const ScreenQuad& q, bool alignToDots = f
 void SubmitPending(RenderDevice::Impl& d, const Texture* texture, SDL_Texture* sdlTexture, int quads,
                    bool axisAligned) {
     if (d.indices.empty()) return;
+    if (d.blend != BlendMode::Additive) FlushAccumulated(d);
+    FlushClear(d);
     {
         RendererTimer timer(d);
         SDL_RenderGeometry(d.renderer, sdlTexture, d.vertices.data(), static_cast<int>(d.vertices.size()),
@@ -535,6 +630,10 @@ void SubmitPending(RenderDevice::Impl& d, const Texture* texture, SDL_Texture* s
 // blends the rectangles it finds in geometry normally whatever the draw
 // blend mode, so additive fills would come out wrong: fill it directly.
 void FillRectangle(RenderDevice::Impl& d, const ScreenQuad& q) {
+    // Without alpha it changes no dot in either blend mode.
+    if ((q.corner[0].color >> 24) == 0) return;
+    if (d.blend != BlendMode::Additive) FlushAccumulated(d);
+    FlushClear(d);
     const SDL_FPoint a = ToOutput(d, q.corner[0].x, q.corner[0].y);
     const SDL_FPoint b = ToOutput(d, q.corner[3].x, q.corner[3].y);
     SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
@@ -558,6 +657,515 @@ void FillRectangle(RenderDevice::Impl& d, const ScreenQuad& q) {
     }
 }
 
+// What follows draws sprites on SDL's software renderer, whose blitter copies
+// and blends axis-aligned rectangles several times faster than its triangle
+// path fills a quad.
+
+constexpr float kDotSlack = 1e-4f;
+
+// The first dot whose centre lies at or right of edge.
+int FirstDotFrom(float edge) { return static_cast<int>(std::ceil(edge - 0.5f - kDotSlack)); }
+
+// The texel rectangle the quad samples: whole texels of an unflipped
+// rectangle inside the texture, the same at corners that share an edge.
+bool QuadTexels(const Texture& texture, const ScreenQuad& q, int& left, int& top, int& right, int& bottom) {
+    const ScreenVertex* c = q.corner;
+    if (c[0].u != c[2].u || c[1].u != c[3].u || c[0].v != c[1].v || c[2].v != c[3].v) return false;
+    const float w = static_cast<float>(texture.Width()), h = static_cast<float>(texture.Height());
+    const float edges[4] = {c[0].u * w, c[0].v * h, c[1].u * w, c[2].v * h};
+    int whole[4];
+    for (int i = 0; i < 4; ++i) {
+        const float r = std::round(edges[i]);
+        if (std::fabs(edges[i] - r) > 1e-2f) return false;
+        whole[i] = static_cast<int>(r);
+    }
+    left = whole[0];
+    top = whole[1];
+    right = whole[2];
+    bottom = whole[3];
+    return left >= 0 && top >= 0 && right > left && bottom > top && right <= texture.Width() &&
+           bottom <= texture.Height();
+}
+
+uint64_t PackRect(int left, int top, int right, int bottom) {
+    return (uint64_t(uint16_t(left)) << 48) | (uint64_t(uint16_t(top)) << 32) | (uint64_t(uint16_t(right)) << 16) |
+           uint64_t(uint16_t(bottom));
+}
+
+Texture::Native::Region& RegionOf(const Texture& texture, int left, int top, int right, int bottom) {
+    Texture::Native& n = *texture.native();
+    const uint64_t key = PackRect(left, top, right, bottom);
+    auto it = n.regions.find(key);
+    if (it == n.regions.end()) {
+        Texture::Native::Region region;
+        region.stats = detail::MeasureTexelRegion(texture.Pixels().data(), texture.Width(), left, top, right, bottom);
+        it = n.regions.emplace(key, region).first;
+    }
+    return it->second;
+}
+
+// Whether drawing the region with that colour can change any dot: SDL's
+// blitters scale each texel by the modulation and round down, so a faint
+// enough sprite adds nothing at all.
+bool CanShow(const detail::TexelRegionStats& stats, uint32_t colour, BlendMode blend) {
+    const uint32_t alpha = colour >> 24;
+    if (blend == BlendMode::Normal) return detail::MulDiv255(stats.maxAlpha, alpha) > 0;
+    const uint32_t rgb = std::max({(colour >> 16) & 0xFFu, (colour >> 8) & 0xFFu, colour & 0xFFu});
+    return uint64_t(stats.maxPremultiplied) * rgb * alpha >= 255ull * 255ull * 255ull;
+}
+
+void Record(RenderDevice::Impl& d, const Texture* texture, bool axisAligned) {
+    if (!d.observer) return;
+    DrawCallRecord r;
+    r.texture = texture;
+    r.blend = d.blend;
+    r.quads = 1;
+    r.triangles = 2;
+    r.axisAligned = axisAligned;
+    d.observer(r);
+}
+
+// One blit: the texels src onto the dots dst (scaled when the sizes differ).
+// A plain copy that covers the whole target does away with a waiting clear.
+void Blit(RenderDevice::Impl& d, SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode blend,
+          uint32_t colour) {
+    if (blend != SDL_BLENDMODE_ADD) FlushAccumulated(d);
+    SDL_SetTextureBlendMode(texture, blend);
+    SDL_SetTextureColorMod(texture, Uint8(colour >> 16), Uint8(colour >> 8), Uint8(colour));
+    SDL_SetTextureAlphaMod(texture, Uint8(colour >> 24));
+    if (d.clearPending && blend == SDL_BLENDMODE_NONE) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(d.renderer, &w, &h);
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(d.renderer, &clip);
+        auto covers = [w, h](const SDL_Rect& r) { return r.x <= 0 && r.y <= 0 && r.x + r.w >= w && r.y + r.h >= h; };
+        if ((SDL_RectEmpty(&clip) || covers(clip)) && covers(dst)) d.clearPending = false;
+    }
+    FlushClear(d);
+    RendererTimer timer(d);
+    SDL_RenderCopy(d.renderer, texture, &src, &dst);
+}
+
+bool EnsureScratch(RenderDevice::Impl& d, int width, int height) {
+    if (d.scratch && d.scratchWidth >= width && d.scratchHeight >= height) return true;
+    if (d.scratch) SDL_DestroyTexture(d.scratch);
+    d.scratch = nullptr;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(d.renderer, &w, &h);
+    w = std::max(w, width);
+    h = std::max(h, height);
+    d.scratch = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!d.scratch) return false;
+    d.scratchWidth = w;
+    d.scratchHeight = h;
+    return true;
+}
+
+// The dots drawing may change: the output within the renderer's clip.
+detail::DotRect DrawableDots(const RenderDevice::Impl& d) {
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(d.renderer, &outW, &outH);
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(d.renderer, &clip);
+    detail::DotRect bounds{0, 0, outW, outH};
+    if (!SDL_RectEmpty(&clip)) {
+        bounds.x0 = std::max(0, clip.x);
+        bounds.y0 = std::max(0, clip.y);
+        bounds.x1 = std::min(outW, clip.x + clip.w);
+        bounds.y1 = std::min(outH, clip.y + clip.h);
+    }
+    return bounds;
+}
+
+// The top-left area.Width() by area.Height() of the scratch texture, for the
+// caller to fill; null when it cannot be had.
+uint32_t* LockScratch(RenderDevice::Impl& d, const detail::DotRect& area, int& pitch) {
+    if (!EnsureScratch(d, area.Width(), area.Height())) return nullptr;
+    const SDL_Rect lockRect{0, 0, area.Width(), area.Height()};
+    void* pixels = nullptr;
+    RendererTimer timer(d);
+    if (SDL_LockTexture(d.scratch, &lockRect, &pixels, &pitch) != 0) return nullptr;
+    pitch /= 4;
+    return static_cast<uint32_t*>(pixels);
+}
+
+// A rectangle of tiles [x0, x1) x [y0, y1) of one class.
+struct TileRect {
+    int x0, y0, x1, y1;
+    int cls;
+};
+
+// The tiles of a grid grouped into rectangles of one class (0: none):
+// runs along each row, merged with the same run of the rows above. Fewer,
+// larger blits cost SDL less than one per tile.
+template <class ClassOf>
+void GroupTiles(int tilesX, int tilesY, ClassOf classOf, std::vector<TileRect>& out) {
+    out.clear();
+    std::vector<TileRect> open, next;
+    for (int ty = 0; ty < tilesY; ++ty) {
+        next.clear();
+        for (int tx = 0; tx < tilesX;) {
+            const int cls = classOf(tx, ty);
+            int end = tx + 1;
+            while (end < tilesX && classOf(end, ty) == cls) ++end;
+            if (cls != 0) {
+                TileRect r{tx, ty, end, ty + 1, cls};
+                for (TileRect& o : open)
+                    if (o.cls == cls && o.x0 == tx && o.x1 == end) {
+                        r.y0 = o.y0;
+                        o.cls = 0; // carried on below
+                        break;
+                    }
+                next.push_back(r);
+            }
+            tx = end;
+        }
+        for (const TileRect& o : open)
+            if (o.cls != 0) out.push_back(o);
+        open.swap(next);
+    }
+    out.insert(out.end(), open.begin(), open.end());
+}
+
+// Blits the filled scratch onto area where it is not empty (d.tiles as the
+// scratch's filler left them).
+void BlitScratch(RenderDevice::Impl& d, const detail::DotRect& area, SDL_BlendMode blend) {
+    SDL_UnlockTexture(d.scratch);
+    constexpr int T = detail::kRasterTile;
+    const int tilesX = (area.Width() + T - 1) / T, tilesY = (area.Height() + T - 1) / T;
+    static thread_local std::vector<TileRect> rects;
+    GroupTiles(tilesX, tilesY, [&](int tx, int ty) { return int(d.tiles[size_t(ty) * tilesX + tx]); }, rects);
+    for (const TileRect& r : rects) {
+        const int x0 = r.x0 * T, y0 = r.y0 * T;
+        const int x1 = std::min(area.Width(), r.x1 * T), y1 = std::min(area.Height(), r.y1 * T);
+        const SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
+        const SDL_Rect dst{area.x0 + x0, area.y0 + y0, x1 - x0, y1 - y0};
+        Blit(d, d.scratch, src, dst, blend, 0xFFFFFFFFu);
+    }
+}
+
+// Locks the accumulator (the size of the output) for summing, empty.
+bool OpenAccumulator(RenderDevice::Impl& d) {
+    if (d.accumulated) return true;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(d.renderer, &w, &h);
+    if (w <= 0 || h <= 0) return false;
+    if (!d.accumulator || d.accumulatorWidth != w || d.accumulatorHeight != h) {
+        if (d.accumulator) SDL_DestroyTexture(d.accumulator);
+        d.accumulator = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!d.accumulator) return false;
+        d.accumulatorWidth = w;
+        d.accumulatorHeight = h;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    {
+        RendererTimer timer(d);
+        if (SDL_LockTexture(d.accumulator, nullptr, &pixels, &pitch) != 0) return false;
+    }
+    d.accumulated = static_cast<uint32_t*>(pixels);
+    d.accumulatedPitch = pitch / 4;
+    const int tilesX = (w + detail::kRasterTile - 1) / detail::kRasterTile;
+    const int tilesY = (h + detail::kRasterTile - 1) / detail::kRasterTile;
+    d.accumulatedTiles.assign(size_t(tilesX) * tilesY, 0);
+    return true;
+}
+
+// Adds what the accumulator summed to the target, over the whole output
+// (each sprite was clipped when it was summed).
+void FlushAccumulated(RenderDevice::Impl& d) {
+    if (!d.accumulated) return;
+    d.accumulated = nullptr;
+    SDL_UnlockTexture(d.accumulator);
+    constexpr int T = detail::kRasterTile;
+    const int tilesX = (d.accumulatorWidth + T - 1) / T, tilesY = (d.accumulatorHeight + T - 1) / T;
+    static thread_local std::vector<TileRect> rects;
+    GroupTiles(tilesX, tilesY, [&](int tx, int ty) { return int(d.accumulatedTiles[size_t(ty) * tilesX + tx]); },
+               rects);
+    SDL_RenderSetClipRect(d.renderer, nullptr);
+    for (const TileRect& r : rects) {
+        const int x0 = r.x0 * T, y0 = r.y0 * T;
+        const int x1 = std::min(d.accumulatorWidth, r.x1 * T), y1 = std::min(d.accumulatorHeight, r.y1 * T);
+        const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+        Blit(d, d.accumulator, rect, rect, SDL_BLENDMODE_ADD, 0xFFFFFFFFu);
+    }
+    ApplyClip(d);
+}
+
+// A turned or skewed sprite: rasterised by us, with its colour applied, into
+// the scratch texture; SDL then blits the parts that are not empty.
+bool DrawTurned(RenderDevice::Impl& d, const Texture& texture, Texture::Native::Region& region, int left, int top,
+                int right, int bottom, const SDL_FPoint corner[4], uint32_t colour) {
+    if (region.visibleCounts.empty())
+        region.visibleCounts =
+            detail::CountVisibleTexels(texture.Pixels().data(), texture.Width(), left, top, right, bottom);
+    detail::RasterSprite sprite;
+    sprite.visibleCounts = region.visibleCounts.data();
+    sprite.texels = texture.Pixels().data();
+    sprite.stride = texture.Width();
+    sprite.left = left;
+    sprite.top = top;
+    sprite.right = right;
+    sprite.bottom = bottom;
+    // SDL's triangle path puts the corners on whole dots (cut towards zero);
+    // so do we, for the same sampling.
+    auto snap = [](SDL_FPoint p) { return detail::RasterPoint{std::trunc(p.x), std::trunc(p.y)}; };
+    sprite.topLeft = snap(corner[0]);
+    sprite.topRight = snap(corner[1]);
+    sprite.bottomLeft = snap(corner[2]);
+    sprite.bottomRight = snap(corner[3]);
+    sprite.colour = colour;
+    sprite.additive = d.blend == BlendMode::Additive;
+    const detail::DotRect area = detail::RasterBounds(sprite, DrawableDots(d));
+    if (area.Empty()) return true;
+    if (sprite.additive) {
+        if (!OpenAccumulator(d)) return false;
+        detail::RasterTarget target;
+        target.pixels = d.accumulated;
+        target.pitch = d.accumulatedPitch;
+        target.width = d.accumulatorWidth;
+        target.height = d.accumulatorHeight;
+        target.tilesX = (d.accumulatorWidth + detail::kRasterTile - 1) / detail::kRasterTile;
+        target.tiles = &d.accumulatedTiles;
+        target.accumulate = true;
+        detail::RasterizeSprite(sprite, area, target);
+        Record(d, &texture, false);
+        return true;
+    }
+    int pitch = 0;
+    uint32_t* pixels = LockScratch(d, area, pitch);
+    if (!pixels) return false;
+    detail::RasterTarget target;
+    target.pixels = pixels;
+    target.pitch = pitch;
+    target.originX = area.x0;
+    target.originY = area.y0;
+    target.width = area.Width();
+    target.height = area.Height();
+    target.tilesX = (area.Width() + detail::kRasterTile - 1) / detail::kRasterTile;
+    d.tiles.assign(size_t(target.tilesX) * ((area.Height() + detail::kRasterTile - 1) / detail::kRasterTile), 0);
+    target.tiles = &d.tiles;
+    detail::RasterizeSprite(sprite, area, target);
+    BlitScratch(d, area, SDL_BLENDMODE_BLEND);
+    Record(d, &texture, false);
+    return true;
+}
+
+// A large sprite at its own size, white, in runs of tiles: empty tiles are
+// left out and, in normal blending, opaque ones copied without blending.
+void BlitTiled(RenderDevice::Impl& d, SDL_Texture* texture, const std::vector<detail::TileKind>& kinds,
+               const SDL_Rect& src, const SDL_Rect& dst, uint32_t colour) {
+    using detail::TileKind;
+    constexpr int T = detail::kRegionTile;
+    const int tilesX = (src.w + T - 1) / T, tilesY = (src.h + T - 1) / T;
+    const bool copyOpaque = d.blend == BlendMode::Normal && (colour >> 24) == 0xFF;
+    enum { kNone = 0, kCopy = 1, kBlend = 2 };
+    static thread_local std::vector<TileRect> rects;
+    GroupTiles(tilesX, tilesY,
+               [&](int tx, int ty) {
+                   const TileKind k = kinds[size_t(ty) * tilesX + tx];
+                   return k == TileKind::Empty ? kNone : k == TileKind::Opaque && copyOpaque ? kCopy : kBlend;
+               },
+               rects);
+    for (const TileRect& r : rects) {
+        const int x0 = r.x0 * T, y0 = r.y0 * T;
+        const int w = std::min(src.w, r.x1 * T) - x0, h = std::min(src.h, r.y1 * T) - y0;
+        Blit(d, texture, SDL_Rect{src.x + x0, src.y + y0, w, h}, SDL_Rect{dst.x + x0, dst.y + y0, w, h},
+             r.cls == kCopy ? SDL_BLENDMODE_NONE : ToSdlBlend(d.blend), colour);
+    }
+}
+
+// A tinted or faded sprite at its own size in normal blending: SDL's
+// blitter blends modulated texels several times slower than plain ones, so
+// the visible part is modulated by us into the scratch and blitted plainly.
+bool DrawModulated(RenderDevice::Impl& d, const uint32_t* texels, int stride, const SDL_Rect& src, const SDL_Rect& dst,
+                   uint32_t colour, bool opaque) {
+    const detail::DotRect drawable = DrawableDots(d);
+    detail::DotRect area{std::max(dst.x, drawable.x0), std::max(dst.y, drawable.y0),
+                         std::min(dst.x + dst.w, drawable.x1), std::min(dst.y + dst.h, drawable.y1)};
+    if (area.Empty()) return true;
+    int pitch = 0;
+    uint32_t* pixels = LockScratch(d, area, pitch);
+    if (!pixels) return false;
+    detail::ModulateTexels(texels, stride, src.x + area.x0 - dst.x, src.y + area.y0 - dst.y, area.Width(),
+                           area.Height(), colour, false, pixels, pitch, d.tiles);
+    BlitScratch(d, area, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+constexpr uint64_t kScaledKeepFrames = 30;
+constexpr size_t kScaledBudgetBytes = size_t(24) << 20;
+
+// Texels as the CPU sees them: a texture's kept pixels or a scaled copy's.
+struct TexelSource {
+    SDL_Texture* texture = nullptr;
+    const uint32_t* texels = nullptr;
+    int stride = 0;
+    const std::vector<detail::TileKind>* tiles = nullptr; // of a scaled copy
+};
+
+// The texel rectangle stretched to width by height as SDL's own scaled blit
+// stretches it (the same routine), in a texture of its own; empty when that
+// size is not kept (yet).
+TexelSource ScaledCopy(RenderDevice::Impl& d, const Texture& texture, const SDL_Rect& src, int width, int height) {
+    const Texture::Native& n = *texture.native();
+    if (width > 0xFFFF || height > 0xFFFF) return {};
+    const RenderDevice::Impl::ScaledKey key{&texture, PackRect(src.x, src.y, src.x + src.w, src.y + src.h),
+                                            (uint32_t(width) << 16) | uint32_t(height), n.scale};
+    if (auto it = d.scaled.find(key); it != d.scaled.end()) {
+        it->second.lastUsed = d.frame;
+        return {it->second.texture, it->second.pixels.data(), width, &it->second.tiles};
+    }
+    // A small copy costs about what SDL's own stretch does, so it is made at
+    // once; a large one only once its size is asked for again.
+    constexpr int kCopyAtOnceDots = 256 * 256;
+    auto seen = d.scaledSeen.find(key);
+    const size_t bytes = size_t(width) * height * 4 * 2; // the renderer's copy and ours
+    const bool again = seen != d.scaledSeen.end() && seen->second + 1 >= d.frame;
+    if ((!again && width * height > kCopyAtOnceDots) || d.scaledBytes + bytes > kScaledBudgetBytes) {
+        d.scaledSeen[key] = d.frame;
+        return {};
+    }
+    if (seen != d.scaledSeen.end()) d.scaledSeen.erase(seen);
+    RenderDevice::Impl::ScaledEntry entry;
+    entry.pixels.resize(size_t(width) * height);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(texture.Pixels().data()),
+                                                           texture.Width(), texture.Height(), 32, texture.Width() * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(entry.pixels.data(), width, height, 32, width * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+    if (from && to) {
+        const int rc = n.scale == SDL_ScaleModeNearest ? SDL_SoftStretch(from, &src, to, nullptr)
+                                                       : SDL_SoftStretchLinear(from, &src, to, nullptr);
+        if (rc == 0)
+            entry.texture =
+                SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+        if (entry.texture && SDL_UpdateTexture(entry.texture, nullptr, entry.pixels.data(), width * 4) != 0) {
+            SDL_DestroyTexture(entry.texture);
+            entry.texture = nullptr;
+        }
+    }
+    if (from) SDL_FreeSurface(from);
+    if (to) SDL_FreeSurface(to);
+    if (!entry.texture) return {};
+    entry.tiles = detail::ClassifyTiles(entry.pixels.data(), width, 0, 0, width, height);
+    entry.lastUsed = d.frame;
+    entry.bytes = bytes;
+    d.scaledBytes += bytes;
+    auto& kept = d.scaled[key] = std::move(entry);
+    return {kept.texture, kept.pixels.data(), width, &kept.tiles};
+}
+
+// At each present: sizes not drawn for a while are let go.
+void ForgetUnusedScaled(RenderDevice::Impl& d) {
+    ++d.frame;
+    if (d.frame % 8 != 0) return;
+    for (auto it = d.scaled.begin(); it != d.scaled.end();) {
+        if (it->second.lastUsed + kScaledKeepFrames < d.frame) {
+            SDL_DestroyTexture(it->second.texture);
+            d.scaledBytes -= it->second.bytes;
+            it = d.scaled.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(d.scaledSeen, [&d](const auto& kv) { return kv.second + 2 < d.frame; });
+}
+
+// Draws a textured quad of one colour through the software renderer's
+// blitter when it is the image of a texel rectangle; false leaves it to the
+// general triangle path.
+bool DrawSoftwareSprite(RenderDevice::Impl& d, const Texture& texture, SDL_Texture* sdlTexture, const ScreenQuad& q) {
+    const ScreenVertex* c = q.corner;
+    const uint32_t colour = c[0].color;
+    if (c[1].color != colour || c[2].color != colour || c[3].color != colour) return false;
+    int left, top, right, bottom;
+    if (!QuadTexels(texture, q, left, top, right, bottom)) return false;
+    SDL_FPoint o[4];
+    for (int i = 0; i < 4; ++i) o[i] = ToOutput(d, c[i].x, c[i].y);
+    // Only parallelograms are images of a rectangle.
+    if (std::fabs(o[0].x + o[3].x - o[1].x - o[2].x) > 1e-2f || std::fabs(o[0].y + o[3].y - o[1].y - o[2].y) > 1e-2f)
+        return false;
+    Texture::Native::Region& region = RegionOf(texture, left, top, right, bottom);
+    if (!CanShow(region.stats, colour, d.blend)) return true;
+
+    const float ex = o[1].x - o[0].x, ey = o[1].y - o[0].y; // along the top edge
+    const float fx = o[2].x - o[0].x, fy = o[2].y - o[0].y; // down the left edge
+    const bool axisAligned = std::fabs(ey) < 1e-3f && std::fabs(fx) < 1e-3f && ex > 0.0f && fy > 0.0f;
+    float x0 = o[0].x, y0 = o[0].y, w = ex, h = fy;
+    if (!axisAligned) {
+        // A turn the texels cannot show (a round glow, a star turned by its
+        // own symmetry, a turn smaller than half a dot at the corners) is
+        // left out: the sprite stays axis-aligned.
+        const float lenE = std::sqrt(ex * ex + ey * ey), lenF = std::sqrt(fx * fx + fy * fy);
+        const float srcW = float(right - left), srcH = float(bottom - top);
+        const bool similar = lenE > 0.0f && lenF > 0.0f && std::fabs(ex * fx + ey * fy) < 1e-3f * lenE * lenF &&
+                             ex * fy - ey * fx > 0.0f && std::fabs(lenE * srcH - lenF * srcW) < 1e-3f * lenE * srcH;
+        bool keepTurn = true;
+        if (similar) {
+            const float angle = std::atan2(ey, ex);
+            const float radius = 0.5f * std::sqrt(lenE * lenE + lenF * lenF);
+            if (detail::InvisibleTurnDistance(angle, 1) * radius < 0.5f) {
+                keepTurn = false;
+            } else if (right - left == bottom - top) {
+                if (region.symmetry == 0)
+                    region.symmetry = detail::MeasureRotationalSymmetry(texture.Pixels().data(), texture.Width(), left,
+                                                                        top, right, bottom);
+                keepTurn = detail::InvisibleTurnDistance(angle, region.symmetry) * radius >= 0.5f;
+            }
+            if (!keepTurn) {
+                const float cx = 0.5f * (o[0].x + o[3].x), cy = 0.5f * (o[0].y + o[3].y);
+                w = lenE;
+                h = lenF;
+                x0 = cx - 0.5f * w;
+                y0 = cy - 0.5f * h;
+            }
+        }
+        if (keepTurn) return DrawTurned(d, texture, region, left, top, right, bottom, o, colour);
+    }
+
+    // Dots whose centres lie inside; a sprite drawn at its own size stays a
+    // plain copy rather than a stretch.
+    const int srcW = right - left, srcH = bottom - top;
+    SDL_Rect dst;
+    dst.x = FirstDotFrom(x0);
+    dst.y = FirstDotFrom(y0);
+    dst.w = std::fabs(w - float(srcW)) < 1e-2f ? srcW : FirstDotFrom(x0 + w) - dst.x;
+    dst.h = std::fabs(h - float(srcH)) < 1e-2f ? srcH : FirstDotFrom(y0 + h) - dst.y;
+    if (dst.w <= 0 || dst.h <= 0) return true;
+    SDL_Rect src{left, top, srcW, srcH};
+    const bool opaque = d.blend == BlendMode::Normal && region.stats.opaque && (colour >> 24) == 0xFF;
+    TexelSource from{sdlTexture, texture.Pixels().data(), texture.Width()};
+    if (dst.w != srcW || dst.h != srcH) {
+        const TexelSource copy = ScaledCopy(d, texture, src, dst.w, dst.h);
+        if (copy.texture) {
+            from = copy;
+            src = SDL_Rect{0, 0, dst.w, dst.h};
+        }
+    }
+    constexpr int kModulateFromDots = 1024; // below this SDL's own call costs more than the saving
+    const bool stretched = src.w != dst.w || src.h != dst.h;
+    if (!stretched && colour != 0xFFFFFFFFu && d.blend == BlendMode::Normal && dst.w * dst.h >= kModulateFromDots &&
+        DrawModulated(d, from.texels, from.stride, src, dst, colour, opaque)) {
+        Record(d, &texture, true);
+        return true;
+    }
+    constexpr int kTiledFromDots = 128 * 128; // smaller sprites go in one call
+    if (!stretched && !opaque && dst.w * dst.h >= kTiledFromDots) {
+        const std::vector<detail::TileKind>* kinds = from.tiles;
+        if (!kinds) {
+            if (region.tiles.empty())
+                region.tiles =
+                    detail::ClassifyTiles(texture.Pixels().data(), texture.Width(), left, top, right, bottom);
+            kinds = &region.tiles;
+        }
+        BlitTiled(d, from.texture, *kinds, src, dst, colour);
+    } else {
+        Blit(d, from.texture, src, dst, opaque ? SDL_BLENDMODE_NONE : ToSdlBlend(d.blend), colour);
+    }
+    Record(d, &texture, true);
+    return true;
+}
 } // namespace
 
 void RenderDevice::DrawScreenQuads(const Texture* texture, const ScreenQuad* quads, int count) {
@@ -569,6 +1177,12 @@ void RenderDevice::DrawScreenQuads(const Texture* texture, const ScreenQuad* qua
     d.indices.clear();
     int pending = 0;
     for (int i = 0; i < count; ++i) {
+        if (d.software && texture) {
+            // Drawn at once, so whatever waits goes first.
+            SubmitPending(d, texture, sdlTexture, pending, false);
+            pending = 0;
+            if (DrawSoftwareSprite(d, *texture, sdlTexture, quads[i])) continue;
+        }
         if (IsAxisAlignedUniform(quads[i])) {
             // Alone in its call, so the renderer takes its rectangle path.
             SubmitPending(d, texture, sdlTexture, pending, false);
@@ -642,6 +1256,8 @@ bool RenderDevice::ReadPixels(Image& out) const {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(d.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
     std::vector<uint32_t> pixels(size_t(w) * h);
+    FlushAccumulated(const_cast<Impl&>(d));
+    FlushClear(const_cast<Impl&>(d));
     SDL_RenderSetClipRect(d.renderer, nullptr);
     const int rc = SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
     ApplyClip(d);
@@ -667,6 +1283,17 @@ void RenderDevice::DetachTexture(Texture* texture) {
     list.erase(std::remove(list.begin(), list.end(), texture), list.end());
     for (const Texture*& t : impl_->texture)
         if (t == texture) t = nullptr;
+    // A later texture may come at the same address.
+    for (auto it = impl_->scaled.begin(); it != impl_->scaled.end();) {
+        if (it->first.texture == texture) {
+            SDL_DestroyTexture(it->second.texture);
+            impl_->scaledBytes -= it->second.bytes;
+            it = impl_->scaled.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(impl_->scaledSeen, [texture](const auto& kv) { return kv.first.texture == texture; });
 }
 
 size_t RenderDevice::TextureCount() const { return impl_->textures.size(); }

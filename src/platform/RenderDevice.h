@@ -161,7 +161,12 @@ public:
     void DrawTriangleList(const ColorVertex* vertices, int triangleCount);
     // Quads already in back-buffer dots, drawn in order with texture and the
     // current blend mode. A quad that is axis-aligned with one colour goes to
-    // the renderer alone (its fast path); the others share calls.
+    // the renderer alone (its fast path); the others share calls. On SDL's
+    // software renderer every textured quad of one colour that is the image
+    // of a texel rectangle takes the blitter: opaque texels are copied, a
+    // stretch seen again is kept stretched, a turn the texels cannot show is
+    // left out and a visible one rasterised by us first; a quad that cannot
+    // change a dot is not drawn.
     void DrawScreenQuads(const Texture* texture, const ScreenQuad* quads, int count);
 
     // What the renderer drew, as ARGB pixels: the back buffer (letterboxed

@@ -3,13 +3,17 @@
 // Never included by a public platform header, so no SDL type leaks out.
 
 #include "platform/Cursor.h"
+#include "platform/TexelRegion.h"
 #include "platform/RenderDevice.h"
 #include "platform/Texture.h"
 #include "platform/Window.h"
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace plat {
 
@@ -32,6 +36,17 @@ struct Texture::Native {
     SDL_Texture* texture = nullptr;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     SDL_ScaleMode scale = SDL_ScaleModeLinear;
+    uint32_t modulation = 0xFFFFFFFFu; // the colour and alpha modulation set on the texture
+
+    // What the software renderer measured of the source rectangles drawn so
+    // far (the texels never change), keyed by the packed rectangle.
+    struct Region {
+        detail::TexelRegionStats stats;
+        int symmetry = 0; // 0 until a turned draw needs it
+        std::vector<uint32_t> visibleCounts; // made by the first turned draw
+        std::vector<detail::TileKind> tiles;  // made by the first large draw
+    };
+    std::unordered_map<uint64_t, Region> regions;
 };
 
 struct Cursor::Native {

@@ -132,7 +132,9 @@ TEST_F(SpriteBatchTest, SubmissionsFollowDrawOrderAndBreakAtTextureAndBlendChang
         {white.get(), BlendMode::Normal, 1, true},
         {other.get(), BlendMode::Normal, 1, true},
         {white.get(), BlendMode::Normal, 1, true},
-        {other.get(), BlendMode::Additive, 2, false}, // two turned sprites share one call
+        // SDL's software renderer gets each turned sprite rasterised on its own.
+        {other.get(), BlendMode::Additive, 1, false},
+        {other.get(), BlendMode::Additive, 1, false},
         {white.get(), BlendMode::Additive, 1, true},
     };
     ASSERT_EQ(calls.size(), std::size(want));

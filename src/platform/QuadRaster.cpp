@@ -1,0 +1,320 @@
+#include "platform/QuadRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace plat::detail {
+
+namespace {
+// The side of the blocks within a tile that are tested for visible texels.
+constexpr int kRasterBlock = 8;
+} // namespace
+
+DotRect RasterBounds(const RasterSprite& s, const DotRect& clip) {
+    const float xs[4] = {s.topLeft.x, s.topRight.x, s.bottomRight.x, s.bottomLeft.x};
+    const float ys[4] = {s.topLeft.y, s.topRight.y, s.bottomRight.y, s.bottomLeft.y};
+    const float minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
+    const float minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
+    // A dot is covered when its centre lies inside.
+    DotRect r;
+    r.x0 = std::max(clip.x0, static_cast<int>(std::floor(minX - 0.5f)));
+    r.y0 = std::max(clip.y0, static_cast<int>(std::floor(minY - 0.5f)));
+    r.x1 = std::min(clip.x1, static_cast<int>(std::ceil(maxX + 0.5f)));
+    r.y1 = std::min(clip.y1, static_cast<int>(std::ceil(maxY + 0.5f)));
+    if (r.Empty()) r = DotRect{};
+    return r;
+}
+
+std::vector<uint32_t> CountVisibleTexels(const uint32_t* texels, int stride, int left, int top, int right,
+                                         int bottom) {
+    const int w = right - left, h = bottom - top;
+    const size_t pitch = static_cast<size_t>(w + 1);
+    std::vector<uint32_t> counts(pitch * (h + 1), 0);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = texels + static_cast<size_t>(top + y) * stride + left;
+        uint32_t runningRow = 0;
+        for (int x = 0; x < w; ++x) {
+            runningRow += (row[x] >> 24) != 0 ? 1u : 0u;
+            counts[(y + 1) * pitch + x + 1] = counts[y * pitch + x + 1] + runningRow;
+        }
+    }
+    return counts;
+}
+
+namespace {
+
+// A linear function of the output position: f(x, y) = ax + by + c.
+struct Linear {
+    double a = 0, b = 0, c = 0;
+    double At(double x, double y) const { return a * x + b * y + c; }
+};
+
+// One of the quad's two triangles: three edge functions, positive inside,
+// and the texel coordinates as functions of the position.
+struct Triangle {
+    Linear edge[3];
+    bool strict[3] = {false, false, false}; // a dot exactly on this edge belongs to the other triangle
+    Linear u, v;
+    bool valid = false;
+};
+
+Triangle MakeTriangle(const RasterPoint p[3], const double su[3], const double sv[3], int sharedEdge) {
+    Triangle t;
+    const double area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+    if (std::fabs(area) < 1e-9) return t;
+    const double sign = area > 0 ? 1.0 : -1.0;
+    for (int k = 0; k < 3; ++k) {
+        // Edge k runs from corner k + 1 to corner k + 2 and faces corner k.
+        const RasterPoint& a = p[(k + 1) % 3];
+        const RasterPoint& b = p[(k + 2) % 3];
+        t.edge[k] = {sign * (a.y - b.y), sign * (b.x - a.x), sign * (a.x * b.y - b.x * a.y)};
+        t.strict[k] = k == sharedEdge;
+    }
+    // Barycentric weights are edge / |area|; texel coordinates interpolate.
+    const double inv = 1.0 / std::fabs(area);
+    for (int k = 0; k < 3; ++k) {
+        t.u.a += t.edge[k].a * inv * su[k];
+        t.u.b += t.edge[k].b * inv * su[k];
+        t.u.c += t.edge[k].c * inv * su[k];
+        t.v.a += t.edge[k].a * inv * sv[k];
+        t.v.b += t.edge[k].b * inv * sv[k];
+        t.v.c += t.edge[k].c * inv * sv[k];
+    }
+    t.valid = true;
+    return t;
+}
+
+// The two triangles of the sprite, with SDL's texel corners: the far texel
+// edges map onto the last texel's near edge.
+struct SpriteTriangles {
+    Triangle t[2];
+};
+
+SpriteTriangles MakeTriangles(const RasterSprite& s) {
+    const double l = s.left, t = s.top, r = std::max(s.left, s.right - 1), b = std::max(s.top, s.bottom - 1);
+    SpriteTriangles out;
+    // (topLeft, topRight, bottomRight) and (topLeft, bottomRight, bottomLeft);
+    // the diagonal is edge 1 of the first (facing topRight) and edge 2 of the
+    // second (facing bottomLeft); it belongs to the first.
+    const RasterPoint a[3] = {s.topLeft, s.topRight, s.bottomRight};
+    const double au[3] = {l, r, r}, av[3] = {t, t, b};
+    const RasterPoint c[3] = {s.topLeft, s.bottomRight, s.bottomLeft};
+    const double cu[3] = {l, r, l}, cv[3] = {t, b, b};
+    out.t[0] = MakeTriangle(a, au, av, -1);
+    out.t[1] = MakeTriangle(c, cu, cv, 2);
+    return out;
+}
+
+// Whether the dots [x0, x1) x [y0, y1) of the output can meet a texel with
+// some alpha: the texels the corners map to, grown by one, hold one.
+bool BlockMayShow(const RasterSprite& s, const SpriteTriangles& st, double x0, double y0, double x1, double y1) {
+    if (!s.visibleCounts) return true;
+    const int w = s.right - s.left, h = s.bottom - s.top;
+    double uMin = 1e30, uMax = -1e30, vMin = 1e30, vMax = -1e30;
+    for (const Triangle& t : st.t) {
+        if (!t.valid) continue;
+        for (double px : {x0, x1})
+            for (double py : {y0, y1}) {
+                const double u = t.u.At(px, py) - s.left, v = t.v.At(px, py) - s.top;
+                uMin = std::min(uMin, u);
+                uMax = std::max(uMax, u);
+                vMin = std::min(vMin, v);
+                vMax = std::max(vMax, v);
+            }
+    }
+    const int l = std::clamp(static_cast<int>(std::floor(uMin)) - 1, 0, w);
+    const int r = std::clamp(static_cast<int>(std::floor(uMax)) + 2, 0, w);
+    const int t = std::clamp(static_cast<int>(std::floor(vMin)) - 1, 0, h);
+    const int b = std::clamp(static_cast<int>(std::floor(vMax)) + 2, 0, h);
+    if (r <= l || b <= t) return false;
+    const uint32_t* c = s.visibleCounts;
+    const size_t stride = static_cast<size_t>(w + 1);
+    return c[b * stride + r] - c[t * stride + r] - c[b * stride + l] + c[t * stride + l] != 0;
+}
+
+// The dots [lo, hi) of output row y (centres at y + 0.5) inside the triangle.
+bool RowSpan(const Triangle& t, int y, int x0, int x1, int& lo, int& hi) {
+    const double cy = y + 0.5;
+    double from = x0, to = x1; // x of dot centres minus 0.5, i.e. dot indices
+    for (int k = 0; k < 3; ++k) {
+        const Linear& e = t.edge[k];
+        // e(x + 0.5, cy) >= 0 (or > 0 for a strict edge)
+        const double base = e.b * cy + e.c + e.a * 0.5;
+        if (e.a == 0.0) {
+            if (base < 0.0 || (t.strict[k] && base == 0.0)) return false;
+            continue;
+        }
+        const double root = -base / e.a;
+        if (e.a > 0) {
+            // x >= root (strictly for a strict edge)
+            double first = std::ceil(root);
+            if (t.strict[k] && first == root) first += 1.0;
+            from = std::max(from, first);
+        } else {
+            // x <= root (strictly)
+            double last = std::floor(root);
+            if (t.strict[k] && last == root) last -= 1.0;
+            to = std::min(to, last + 1.0);
+        }
+    }
+    if (to <= from) return false;
+    lo = static_cast<int>(from);
+    hi = static_cast<int>(to);
+    return true;
+}
+
+// What one texel that is not empty puts into the raster.
+template <bool kAdditive, bool kPlain>
+inline uint32_t RasterTexel(uint32_t texel, uint32_t colour) {
+    if constexpr (kPlain) return texel;
+    const uint32_t a = MulDiv255(texel >> 24, colour >> 24);
+    uint32_t r = MulDiv255((texel >> 16) & 0xFFu, (colour >> 16) & 0xFFu);
+    uint32_t g = MulDiv255((texel >> 8) & 0xFFu, (colour >> 8) & 0xFFu);
+    uint32_t b = MulDiv255(texel & 0xFFu, colour & 0xFFu);
+    if constexpr (kAdditive) {
+        // Multiplying by 255 keeps a byte as it is, so no test of a is needed.
+        r = MulDiv255(r, a);
+        g = MulDiv255(g, a);
+        b = MulDiv255(b, a);
+        const uint32_t rgb = (r << 16) | (g << 8) | b;
+        return rgb ? 0xFF000000u | rgb : 0u;
+    } else {
+        return a ? (a << 24) | (r << 16) | (g << 8) | b : 0u;
+    }
+}
+
+// Rasterises the triangle's dots of [x0, x1) on output row y into row (dot x
+// at row[x - rowOrigin]); true when one of them is not 0.
+template <bool kAccumulate, bool kAdditive, bool kPlain>
+bool RasterRowAs(const RasterSprite& s, const Triangle& tri, int y, int x0, int x1, uint32_t* row, int rowOrigin) {
+    int xStart = 0, xEnd = 0;
+    if (!RowSpan(tri, y, x0, x1, xStart, xEnd)) return false;
+    // Texel coordinates in 16.16 fixed point, stepped along the row; SDL
+    // cuts them towards zero.
+    constexpr double kOne = 65536.0;
+    const double cx = xStart + 0.5, cy = y + 0.5;
+    int32_t u = static_cast<int32_t>(tri.u.At(cx, cy) * kOne);
+    int32_t v = static_cast<int32_t>(tri.v.At(cx, cy) * kOne);
+    const int32_t du = static_cast<int32_t>(tri.u.a * kOne), dv = static_cast<int32_t>(tri.v.a * kOne);
+    const int32_t uMin = s.left, uMax = s.right - 1, vMin = s.top, vMax = s.bottom - 1;
+    const uint32_t* const texels = s.texels;
+    const size_t stride = static_cast<size_t>(s.stride);
+    const uint32_t colour = s.colour;
+    uint32_t any = 0;
+    uint32_t* const out = row - rowOrigin;
+    // A stretched sprite meets the same texel several dots in a row.
+    size_t lastIndex = SIZE_MAX;
+    uint32_t p = 0;
+    for (int x = xStart; x < xEnd; ++x, u += du, v += dv) {
+        const int32_t tx = std::min(std::max(u >> 16, uMin), uMax);
+        const int32_t ty = std::min(std::max(v >> 16, vMin), vMax);
+        const size_t index = static_cast<size_t>(ty) * stride + tx;
+        if (index != lastIndex) {
+            lastIndex = index;
+            const uint32_t texel = texels[index];
+            p = (texel >> 24) == 0 ? 0u : RasterTexel<kAdditive, kPlain>(texel, colour);
+        }
+        if constexpr (kAccumulate) {
+            if (!p) continue;
+            // Saturating byte sums; the alpha byte stays 255.
+            const uint32_t q = out[x];
+            const uint32_t r = std::min(255u, ((q >> 16) & 0xFFu) + ((p >> 16) & 0xFFu));
+            const uint32_t g = std::min(255u, ((q >> 8) & 0xFFu) + ((p >> 8) & 0xFFu));
+            const uint32_t b = std::min(255u, (q & 0xFFu) + (p & 0xFFu));
+            out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        } else {
+            out[x] = p;
+        }
+        any |= p;
+    }
+    return any != 0;
+}
+
+bool RasterRow(bool accumulate, const RasterSprite& s, const Triangle& t, int y, int x0, int x1, uint32_t* row,
+               int rowOrigin) {
+    if (!t.valid) return false;
+    const bool plain = s.colour == 0xFFFFFFFFu && !s.additive;
+    if (accumulate) return RasterRowAs<true, true, false>(s, t, y, x0, x1, row, rowOrigin);
+    if (s.additive) return RasterRowAs<false, true, false>(s, t, y, x0, x1, row, rowOrigin);
+    if (plain) return RasterRowAs<false, false, true>(s, t, y, x0, x1, row, rowOrigin);
+    return RasterRowAs<false, false, false>(s, t, y, x0, x1, row, rowOrigin);
+}
+
+} // namespace
+
+void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTarget& t) {
+    if (area.Empty() || s.right <= s.left || s.bottom <= s.top) return;
+    const SpriteTriangles st = MakeTriangles(s);
+    std::vector<uint8_t>& flags = *t.tiles;
+    const int tx0 = (area.x0 - t.originX) / kRasterTile, tx1 = (area.x1 - 1 - t.originX) / kRasterTile + 1;
+    const int ty0 = (area.y0 - t.originY) / kRasterTile, ty1 = (area.y1 - 1 - t.originY) / kRasterTile + 1;
+    for (int ty = ty0; ty < ty1; ++ty) {
+        const int tileY0 = t.originY + ty * kRasterTile;
+        const int y0 = std::max(area.y0, tileY0), y1 = std::min(area.y1, tileY0 + kRasterTile);
+        for (int tx = tx0; tx < tx1; ++tx) {
+            const int tileX0 = t.originX + tx * kRasterTile;
+            const int x0 = std::max(area.x0, tileX0), x1 = std::min(area.x1, tileX0 + kRasterTile);
+            if (!BlockMayShow(s, st, x0, y0, x1, y1)) continue;
+            uint8_t& flag = flags[static_cast<size_t>(ty) * t.tilesX + tx];
+            auto rowAt = [&](int y) { return t.pixels + static_cast<size_t>(y - t.originY) * t.pitch; };
+            if (t.accumulate) {
+                if (!flag) {
+                    // First reached: the whole tile starts empty.
+                    const int yEnd = std::min(tileY0 + kRasterTile, t.originY + t.height);
+                    const int xEnd = std::min(tileX0 + kRasterTile, t.originX + t.width);
+                    for (int y = tileY0; y < yEnd; ++y)
+                        std::memset(rowAt(y) + (tileX0 - t.originX), 0, sizeof(uint32_t) * (xEnd - tileX0));
+                    flag = 1;
+                }
+            } else {
+                for (int y = y0; y < y1; ++y) std::memset(rowAt(y) + (x0 - t.originX), 0, sizeof(uint32_t) * (x1 - x0));
+            }
+            // Within the tile, only bands of blocks that may meet a visible
+            // texel are rasterised (thin rays leave most blocks empty).
+            bool any = false;
+            for (int by = y0; by < y1; by += kRasterBlock) {
+                const int byEnd = std::min(y1, by + kRasterBlock);
+                int segStart = -1;
+                for (int bx = x0;; bx += kRasterBlock) {
+                    const bool last = bx >= x1;
+                    const bool shows = !last && BlockMayShow(s, st, bx, by, std::min(x1, bx + kRasterBlock), byEnd);
+                    if (shows && segStart < 0) segStart = bx;
+                    if (!shows && segStart >= 0) {
+                        const int segEnd = std::min(x1, bx);
+                        for (int y = by; y < byEnd; ++y)
+                            for (const Triangle& tri : st.t)
+                                any |= RasterRow(t.accumulate, s, tri, y, segStart, segEnd, rowAt(y), t.originX);
+                        segStart = -1;
+                    }
+                    if (last) break;
+                }
+            }
+            if (any && !t.accumulate) flag = 1;
+        }
+    }
+}
+
+void ModulateTexels(const uint32_t* texels, int stride, int left, int top, int width, int height, uint32_t colour,
+                    bool additive, uint32_t* out, int pitch, std::vector<uint8_t>& tiles) {
+    const int tilesX = (width + kRasterTile - 1) / kRasterTile, tilesY = (height + kRasterTile - 1) / kRasterTile;
+    tiles.assign(static_cast<size_t>(std::max(0, tilesX * tilesY)), 0);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* src = texels + static_cast<size_t>(top + y) * stride + left;
+        uint32_t* row = out + static_cast<size_t>(y) * pitch;
+        uint8_t* tileRow = tiles.data() + static_cast<size_t>(y / kRasterTile) * tilesX;
+        for (int x0 = 0; x0 < width; x0 += kRasterTile) {
+            const int x1 = std::min(width, x0 + kRasterTile);
+            uint32_t any = 0;
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t texel = src[x];
+                const uint32_t p = (texel >> 24) == 0 ? 0u : ModulateTexel(texel, colour, additive);
+                row[x] = p;
+                any |= p;
+            }
+            if (any) tileRow[x0 / kRasterTile] = 1;
+        }
+    }
+}
+
+} // namespace plat::detail

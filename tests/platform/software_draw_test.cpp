@@ -1,0 +1,436 @@
+// SDL's software renderer gets sprites through its blitter, turned sprites
+// rasterised by us and draws that cannot show left out: each shortcut must
+// draw what SDL's own general path draws for the same sprite.
+
+#include "platform/QuadRaster.h"
+#include "platform/RenderDevice.h"
+#include "platform/TexelRegion.h"
+#include "platform/Texture.h"
+#include "support/HeadlessRenderer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+constexpr int kSize = 96;
+constexpr uint32_t kBackground = 0xFF302040u;
+
+int Ch(uint32_t argb, int shift) { return int((argb >> shift) & 0xFF); }
+
+// A size by size image whose texel is texel(x, y, d), d the distance of the
+// texel's centre from the image's centre in half sizes.
+template <class Texel>
+Image RadialImage(int size, Texel texel) {
+    Image img;
+    img.width = img.height = size;
+    const float c = size * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) img.pixels.push_back(texel(x, y, std::hypot(x + 0.5f - c, y + 0.5f - c) / c));
+    return img;
+}
+
+// Texels that change smoothly, so a sampling difference of one texel shows
+// as a small colour difference only, with soft alpha and empty corners.
+Image SmoothImage(int size) {
+    return RadialImage(size, [size](int x, int y, float d) {
+        const uint32_t a = d >= 1.0f ? 0u : uint32_t(255.0f * (1.0f - d * d));
+        return (a << 24) | (uint32_t(x * 255 / size) << 16) | (uint32_t(y * 255 / size) << 8) | 160u;
+    });
+}
+
+Image RoundGlow(int size) {
+    return RadialImage(size, [](int, int, float d) {
+        const uint32_t a = d >= 1.0f ? 0u : uint32_t(255.0f * (1.0f - d) * (1.0f - d));
+        return (a << 24) | 0x00FFFFFFu;
+    });
+}
+
+// A quad of the whole texture turned by angle about (cx, cy) and scaled.
+ScreenQuad Turned(float cx, float cy, float angle, float scale, uint32_t colour, float texW, float texH,
+                  const Image& img) {
+    const float hw = img.width * 0.5f * scale, hh = img.height * 0.5f * scale;
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float xs[4] = {-hw, hw, -hw, hw}, ys[4] = {-hh, -hh, hh, hh};
+    const float us[4] = {0, 1, 0, 1}, vs[4] = {0, 0, 1, 1};
+    ScreenQuad q;
+    for (int i = 0; i < 4; ++i) {
+        ScreenVertex& v = q.corner[i];
+        v.x = cx + xs[i] * c - ys[i] * s;
+        v.y = cy + xs[i] * s + ys[i] * c;
+        v.color = colour;
+        v.u = us[i] * img.width / texW;
+        v.v = vs[i] * img.height / texH;
+    }
+    return q;
+}
+
+// SDL's own software renderer drawing the same texels, for reference.
+class SdlReference {
+public:
+    SdlReference(int w, int h) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        Clear();
+    }
+    ~SdlReference() {
+        for (SDL_Texture* t : textures_) SDL_DestroyTexture(t);
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+    SDL_Texture* Upload(const Texture& t) {
+        SDL_Texture* tex =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.Width(), t.Height());
+        SDL_UpdateTexture(tex, nullptr, t.Pixels().data(), t.Width() * 4);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        textures_.push_back(tex);
+        return tex;
+    }
+    void Clear() {
+        SDL_SetRenderDrawColor(renderer_, Ch(kBackground, 16), Ch(kBackground, 8), Ch(kBackground, 0), 255);
+        SDL_RenderClear(renderer_);
+    }
+    // The quad through SDL's general geometry path (dots centred at +0.5).
+    void Geometry(SDL_Texture* tex, const ScreenQuad& q, SDL_BlendMode blend) {
+        SDL_SetTextureBlendMode(tex, blend);
+        SDL_Vertex v[4];
+        const int order[4] = {0, 1, 3, 2};
+        for (int i = 0; i < 4; ++i) {
+            const ScreenVertex& c = q.corner[order[i]];
+            v[i].position = {c.x + 0.5f, c.y + 0.5f};
+            v[i].color = {Uint8(c.color >> 16), Uint8(c.color >> 8), Uint8(c.color), Uint8(c.color >> 24)};
+            v[i].tex_coord = {c.u, c.v};
+        }
+        // Two triangles that are not one rectangle, so SDL takes its triangle path.
+        const int idx[6] = {0, 1, 2, 2, 3, 0};
+        SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
+    }
+    void Copy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode blend, uint32_t colour) {
+        SDL_SetTextureBlendMode(tex, blend);
+        SDL_SetTextureColorMod(tex, Uint8(colour >> 16), Uint8(colour >> 8), Uint8(colour));
+        SDL_SetTextureAlphaMod(tex, Uint8(colour >> 24));
+        SDL_RenderCopy(renderer_, tex, &src, &dst);
+    }
+    uint32_t Pixel(int x, int y) const {
+        return static_cast<const uint32_t*>(surface_->pixels)[size_t(y) * (surface_->pitch / 4) + x];
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::vector<SDL_Texture*> textures_;
+};
+
+struct Difference {
+    int worst = 0;      // largest channel difference
+    int over = 0;       // dots with a channel off by more than the tolerance
+    double mean = 0.0;  // mean of each dot's largest channel difference
+};
+
+Difference Compare(const HeadlessRenderer& ours, const SdlReference& ref, int w, int h, int tolerance) {
+    Difference d;
+    double total = 0.0;
+    const Image img = ours.Capture();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = img.pixels[size_t(y) * img.width + x], b = ref.Pixel(x, y);
+            int worst = 0;
+            for (int shift : {16, 8, 0}) worst = std::max(worst, std::abs(Ch(a, shift) - Ch(b, shift)));
+            d.worst = std::max(d.worst, worst);
+            if (worst > tolerance) ++d.over;
+            total += worst;
+        }
+    d.mean = total / (double(w) * h);
+    return d;
+}
+
+// A sprite's texture on our headless device and the same texels on SDL's
+// own renderer, over the same background.
+struct Pair {
+    Pair(int w, int h, const Image& img) : screen(w, h), ref(w, h), width(w), height(h) {
+        if (screen.Ok()) texture = Texture::FromImage(screen.Device(), img);
+        if (texture) refTexture = ref.Upload(*texture);
+        if (screen.Ok()) screen.Device().Clear(kBackground);
+    }
+    bool Ok() const { return refTexture != nullptr; }
+    RenderDevice& Device() { return screen.Device(); }
+    Difference Compare(int tolerance) const { return ::Compare(screen, ref, width, height, tolerance); }
+    // The quad of the whole sprite turned about (cx, cy) and scaled.
+    ScreenQuad Quad(const Image& img, float cx, float cy, float angle, float scale, uint32_t colour) const {
+        return Turned(cx, cy, angle, scale, colour, float(texture->Width()), float(texture->Height()), img);
+    }
+
+    HeadlessRenderer screen;
+    SdlReference ref;
+    int width, height;
+    std::unique_ptr<Texture> texture;
+    SDL_Texture* refTexture = nullptr;
+};
+
+SDL_BlendMode SdlBlend(BlendMode b) { return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+
+} // namespace
+
+TEST(TexelRegion, MeasuresOpaqueFaintAndEmptyRegions) {
+    const struct {
+        const char* name;
+        std::vector<uint32_t> texels; // 2 by 2
+        bool opaque;
+        int maxAlpha;
+        uint32_t maxPremultiplied;
+    } cases[] = {
+        {"opaque", {0xFF102030, 0xFF000000, 0xFFFFFFFF, 0xFF808080}, true, 255, 255u * 255u},
+        {"one texel with a little alpha missing", {0xFF102030, 0xFE000000, 0xFFFFFFFF, 0xFF808080}, false, 255,
+         255u * 255u},
+        {"faint", {0x10FF0000, 0x00FFFFFF, 0x0800FF00, 0x00000000}, false, 16, 255u * 16u},
+        {"empty with colour", {0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF}, false, 0, 0u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto s = detail::MeasureTexelRegion(c.texels.data(), 2, 0, 0, 2, 2);
+        EXPECT_EQ(s.opaque, c.opaque);
+        EXPECT_EQ(s.maxAlpha, c.maxAlpha);
+        EXPECT_EQ(s.maxPremultiplied, c.maxPremultiplied);
+    }
+}
+
+TEST(TexelRegion, FindsTheTurnsUnderWhichASpriteLooksTheSame) {
+    const int n = 32;
+    auto make = [n](auto alphaAt) {
+        std::vector<uint32_t> t;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) t.push_back((uint32_t(alphaAt(x, y)) << 24) | 0x00FFFFFFu);
+        return t;
+    };
+    const Image glow = RoundGlow(n);
+    const auto cross = make([](int x, int y) { return (x >= 13 && x < 19) || (y >= 13 && y < 19) ? 255 : 0; });
+    const auto bar = make([](int x, int y) { return x >= 13 && x < 19 && y < 16 ? 255 : 0; });
+    const auto stripe = make([](int x, int) { return x >= 13 && x < 19 ? 255 : 0; });
+    const struct {
+        const char* name;
+        const std::vector<uint32_t>* texels;
+        int symmetry;
+    } cases[] = {
+        {"a round glow, any turn", &glow.pixels, detail::kRoundSymmetry},
+        {"a plus sign, quarter turns", &cross, 4},
+        {"an upright stripe, half turns", &stripe, 2},
+        {"a bar on one side, none", &bar, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detail::MeasureRotationalSymmetry(c.texels->data(), n, 0, 0, n, n), c.symmetry);
+    }
+    EXPECT_EQ(detail::MeasureRotationalSymmetry(glow.pixels.data(), n, 0, 0, n, n - 2), 1) << "not square";
+
+    const float pi = 3.14159265f;
+    EXPECT_FLOAT_EQ(detail::InvisibleTurnDistance(1.3f, detail::kRoundSymmetry), 0.0f);
+    EXPECT_NEAR(detail::InvisibleTurnDistance(pi / 2 + 0.01f, 4), 0.01f, 1e-5f);
+    EXPECT_NEAR(detail::InvisibleTurnDistance(-pi / 2 - 0.01f, 4), 0.01f, 1e-5f);
+    EXPECT_NEAR(detail::InvisibleTurnDistance(0.3f, 1), 0.3f, 1e-6f);
+    EXPECT_NEAR(detail::InvisibleTurnDistance(2 * pi - 0.2f, 1), 0.2f, 1e-5f);
+}
+
+TEST(SoftwareDraw, TurnedSpritesLookAsSdlsTrianglePathDrawsThem) {
+    const struct {
+        const char* name;
+        float angle, scale;
+        BlendMode blend;
+        uint32_t colour;
+    } cases[] = {
+        {"a slight turn", 0.2f, 1.0f, BlendMode::Normal, 0xFFFFFFFF},
+        {"tinted and faded, stretched", 1.0f, 2.5f, BlendMode::Normal, 0x90FF8040},
+        {"upside down, shrunk", 3.0f, 0.6f, BlendMode::Normal, 0xFFFFFFFF},
+        {"additive, stretched", 0.7f, 3.0f, BlendMode::Additive, 0xC0FFFFFF},
+        {"additive, tinted", -2.2f, 1.5f, BlendMode::Additive, 0xFF40C0FF},
+    };
+    const Image img = SmoothImage(kSize);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair p(400, 400, img);
+        ASSERT_TRUE(p.Ok());
+        const ScreenQuad q = p.Quad(img, 200, 200, c.angle, c.scale, c.colour);
+        p.Device().SetBlendMode(c.blend);
+        p.Device().DrawScreenQuads(p.texture.get(), &q, 1);
+        p.ref.Geometry(p.refTexture, q, SdlBlend(c.blend));
+        // Rounding may pick the neighbouring texel at a few edge dots, and
+        // SDL's plain blend rounds a level apart from its modulating one.
+        const Difference d = p.Compare(4);
+        EXPECT_LT(d.mean, 0.15);
+        EXPECT_LT(d.over, 60) << "worst " << d.worst;
+    }
+}
+
+TEST(SoftwareDraw, OverlappingAdditiveTurnsSumBeforeWhatIsDrawnOverThem) {
+    const Image img = SmoothImage(kSize);
+    Pair p(300, 300, img);
+    ASSERT_TRUE(p.Ok());
+    auto solid = p.screen.SolidTexture(40, 40, 0xFF20A020);
+    ASSERT_TRUE(solid);
+    SDL_Texture* refSolid = p.ref.Upload(*solid);
+    const ScreenQuad first = p.Quad(img, 150, 150, 0.4f, 2.0f, 0xFFFFFFFF);
+    const ScreenQuad second = p.Quad(img, 160, 140, 2.0f, 1.8f, 0xA0FFFFFF);
+    const ScreenQuad square = Turned(150, 150, 0.0f, 1.0f, 0xFFFFFFFF, float(solid->Width()), float(solid->Height()),
+                                     Image{40, 40, {}});
+
+    p.Device().SetBlendMode(BlendMode::Additive);
+    p.Device().DrawScreenQuads(p.texture.get(), &first, 1);
+    p.Device().DrawScreenQuads(p.texture.get(), &second, 1);
+    // Normal blending over the glows: drawn after both, as submitted.
+    p.Device().SetBlendMode(BlendMode::Normal);
+    p.Device().DrawScreenQuads(solid.get(), &square, 1);
+
+    p.ref.Geometry(p.refTexture, first, SDL_BLENDMODE_ADD);
+    p.ref.Geometry(p.refTexture, second, SDL_BLENDMODE_ADD);
+    p.ref.Copy(refSolid, SDL_Rect{0, 0, 40, 40}, SDL_Rect{130, 130, 40, 40}, SDL_BLENDMODE_BLEND, 0xFFFFFFFF);
+
+    const Difference diff = p.Compare(4);
+    EXPECT_LT(diff.mean, 0.05);
+    EXPECT_LT(diff.over, 60) << "worst " << diff.worst;
+    EXPECT_EQ(p.screen.Pixel(150, 150), 0xFF20A020u) << "the square lies on top of the sum";
+}
+
+TEST(SoftwareDraw, StretchedSpritesLookTheSameFromTheFirstFrameOn) {
+    const struct {
+        const char* name;
+        int w, h;
+        uint32_t colour;
+        int tolerance;
+    } cases[] = {
+        {"the board's zoom", 88, 88, 0xFFFFFFFF, 0},
+        {"grown and faded", 150, 120, 0x80FFFFFF, 2},
+        {"tinted", 64, 64, 0xFFFF8040, 2},
+    };
+    const Image img = SmoothImage(kSize);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair p(200, 200, img);
+        ASSERT_TRUE(p.Ok());
+        p.ref.Copy(p.refTexture, SDL_Rect{0, 0, kSize, kSize}, SDL_Rect{20, 30, c.w, c.h}, SDL_BLENDMODE_BLEND,
+                   c.colour);
+        ScreenQuad q;
+        const float xs[4] = {20, 20.0f + c.w, 20, 20.0f + c.w}, ys[4] = {30, 30, 30.0f + c.h, 30.0f + c.h};
+        for (int i = 0; i < 4; ++i) {
+            q.corner[i].x = xs[i];
+            q.corner[i].y = ys[i];
+            q.corner[i].color = c.colour;
+            q.corner[i].u = (i & 1) ? float(kSize) / p.texture->Width() : 0.0f;
+            q.corner[i].v = (i & 2) ? float(kSize) / p.texture->Height() : 0.0f;
+        }
+        // The first frames draw straight from the texture, the later ones
+        // from the copy kept at that size.
+        for (int frame = 0; frame < 4; ++frame) {
+            SCOPED_TRACE(frame);
+            p.Device().Clear(kBackground);
+            p.Device().DrawScreenQuads(p.texture.get(), &q, 1);
+            const Difference d = p.Compare(c.tolerance);
+            EXPECT_EQ(d.over, 0) << "worst " << d.worst;
+            p.Device().Present();
+        }
+    }
+}
+
+TEST(SoftwareDraw, DrawsThatCannotChangeADotAreLeftOutAndOthersAreNot) {
+    const struct {
+        const char* name;
+        uint32_t texel;
+        uint32_t colour;
+        BlendMode blend;
+        bool drawn;
+    } cases[] = {
+        {"faint texels faded out", 0x64FFFFFF, 0x02FFFFFF, BlendMode::Normal, false},
+        {"opaque texels at the least alpha", 0xFFFFFFFF, 0x01FFFFFF, BlendMode::Normal, true},
+        {"additive, half bright at the least alpha", 0xFF808080, 0x01FFFFFF, BlendMode::Additive, false},
+        {"additive, white at the least alpha", 0xFFFFFFFF, 0x01FFFFFF, BlendMode::Additive, true},
+        {"additive, without alpha", 0xFFFFFFFF, 0x00FFFFFF, BlendMode::Additive, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image img{16, 16, std::vector<uint32_t>(16 * 16, c.texel)};
+        Pair p(64, 64, img);
+        ASSERT_TRUE(p.Ok());
+        p.ref.Copy(p.refTexture, SDL_Rect{0, 0, 16, 16}, SDL_Rect{8, 8, 16, 16}, SdlBlend(c.blend), c.colour);
+        int calls = 0;
+        p.Device().SetDrawCallObserver([&](const DrawCallRecord&) { ++calls; });
+        p.Device().SetBlendMode(c.blend);
+        const ScreenQuad q = p.Quad(img, 16, 16, 0.0f, 1.0f, c.colour);
+        p.Device().DrawScreenQuads(p.texture.get(), &q, 1);
+        EXPECT_EQ(calls, c.drawn ? 1 : 0);
+        // Left out or not, the dots are what SDL itself draws.
+        EXPECT_EQ(p.Compare(0).over, 0);
+    }
+}
+
+TEST(SoftwareDraw, ARoundGlowTurnedStaysOnTheBlitterAndLooksTheSame) {
+    const Image img = RoundGlow(kSize);
+    Pair p(300, 300, img);
+    ASSERT_TRUE(p.Ok());
+    std::vector<DrawCallRecord> calls;
+    p.Device().SetDrawCallObserver([&](const DrawCallRecord& r) { calls.push_back(r); });
+    const ScreenQuad q = p.Quad(img, 150, 150, 1.1f, 2.0f, 0x99FFFFFF);
+    p.Device().DrawScreenQuads(p.texture.get(), &q, 1);
+    p.ref.Geometry(p.refTexture, q, SDL_BLENDMODE_BLEND);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].axisAligned);
+    // The blitter stretches smoothly where the triangle path takes the
+    // nearest texel: a little softer, nowhere visibly different.
+    const Difference d = p.Compare(12);
+    EXPECT_LT(d.mean, 1.0);
+    EXPECT_EQ(d.over, 0) << "worst " << d.worst;
+}
+
+TEST(SoftwareDraw, OpaqueImagesAndTheClearUnderThem) {
+    HeadlessRenderer screen(64, 64);
+    ASSERT_TRUE(screen.Ok());
+    auto opaque = screen.SolidTexture(64, 64, 0xFF0080FF);
+    auto half = screen.SolidTexture(64, 32, 0xFF0080FF);
+    ASSERT_TRUE(opaque && half);
+    auto draw = [&](const Texture& t, int h) {
+        ScreenQuad q = Turned(32, h * 0.5f, 0.0f, 1.0f, 0xFFFFFFFF, float(t.Width()), float(t.Height()),
+                              Image{64, h, {}});
+        screen.Device().DrawScreenQuads(&t, &q, 1);
+    };
+    // A full-screen opaque image leaves nothing of the clear.
+    screen.Device().Clear(0xFFFF0000);
+    draw(*opaque, 64);
+    EXPECT_EQ(screen.Pixel(0, 0), 0xFF0080FFu);
+    EXPECT_EQ(screen.Pixel(63, 63), 0xFF0080FFu);
+    // One that covers half of it still has the clear around it.
+    screen.Device().Clear(0xFFFF0000);
+    draw(*half, 32);
+    EXPECT_EQ(screen.Pixel(10, 10), 0xFF0080FFu);
+    EXPECT_EQ(screen.Pixel(10, 40), 0xFFFF0000u);
+    // A clear with nothing drawn after it still clears.
+    screen.Device().Clear(0xFF00FF00);
+    screen.Device().Present();
+    EXPECT_EQ(screen.Pixel(10, 10), 0xFF00FF00u);
+}
+
+TEST(SoftwareDraw, LargeSpritesInTilesLookAsOneBlit) {
+    // Opaque at the bottom, soft in the middle, empty at the top.
+    Image img;
+    img.width = 260;
+    img.height = 220;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint32_t a = y < 70 ? 0u : y > 150 ? 255u : uint32_t((y - 70) * 3);
+            img.pixels.push_back((a << 24) | (uint32_t(x) << 16) | 0x4000u | uint32_t(y));
+        }
+    for (BlendMode blend : {BlendMode::Normal, BlendMode::Additive}) {
+        SCOPED_TRACE(blend == BlendMode::Normal ? "normal" : "additive");
+        Pair p(300, 260, img);
+        ASSERT_TRUE(p.Ok());
+        p.ref.Copy(p.refTexture, SDL_Rect{0, 0, 260, 220}, SDL_Rect{17, 21, 260, 220}, SdlBlend(blend), 0xFFFFFFFF);
+        p.Device().SetBlendMode(blend);
+        const ScreenQuad q = p.Quad(img, 17 + 130, 21 + 110, 0.0f, 1.0f, 0xFFFFFFFF);
+        p.Device().DrawScreenQuads(p.texture.get(), &q, 1);
+        EXPECT_EQ(p.Compare(0).over, 0);
+    }
+}
