@@ -350,12 +350,13 @@ std::vector<bool> Silhouette(HeadlessRenderer& screen, plat::SpriteBatch& batch,
 }
 
 // How far apart two drawings are: the mean difference of their channels
-// over the dots either covers, 0 to 255.
-double MeanDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+// over the dots either covers (or only those the first covers), 0 to 255.
+double MeanDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, bool withinFirst = false) {
     double sum = 0.0;
     int count = 0;
     for (size_t i = 0; i < a.size(); ++i) {
-        if ((a[i] >> 24) < 128 && (b[i] >> 24) < 128) continue;
+        const bool inA = (a[i] >> 24) >= 128, inB = (b[i] >> 24) >= 128;
+        if (withinFirst ? !inA : !inA && !inB) continue;
         for (int shift = 0; shift < 32; shift += 8)
             sum += std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF));
         count += 4;
@@ -417,6 +418,17 @@ TEST_F(GoalPictures, GoalIconOfATokenColourHasTheShapeOfThatToken) {
         EXPECT_EQ(best, kind) << "overlap " << bestOverlap;
         EXPECT_GT(Overlap(goal, tokens[kind]), 0.9);
     }
+}
+
+// A goal to bring treasures down pictures the board's treasure: within the
+// gold coin the board draws, the goal's coin is the same picture.
+TEST_F(GoalPictures, TreasureGoalShowsTheTreasureOfTheBoard) {
+    Open(L"Data/levels/tiles.bsx");
+    constexpr int kTreasures = 11, kTreasureGoal = 7;
+    constexpr float kGoalCoinToBoard = 24.0f / 15.0f;  // the goal's coin sits smaller on its medallion
+    const std::vector<uint32_t> board = Drawn(screen, *batch, other, kTreasures, 0, 1.0f);
+    const std::vector<uint32_t> goal = Drawn(screen, *batch, sprites, kGoalIcons, kTreasureGoal, kGoalCoinToBoard);
+    EXPECT_LT(MeanDifference(board, goal, true), 24.0);
 }
 
 // The in-game display pictures the level's goal as the level windows did

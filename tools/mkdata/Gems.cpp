@@ -11,11 +11,11 @@
 namespace mkdata {
 namespace {
 
-// The white point of light on a gem's upper left.
-void Highlight(cairo_t* cr, double cx, double cy, double r) {
+// A white point of light.
+void Highlight(cairo_t* cr, double cx, double cy, double r, double a) {
     cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
-    cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 0.9);
-    cairo_pattern_add_color_stop_rgba(p, 0.5, 1, 1, 1, 0.9 * 0.45);
+    cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, a);
+    cairo_pattern_add_color_stop_rgba(p, 0.5, 1, 1, 1, a * 0.45);
     cairo_pattern_add_color_stop_rgba(p, 1, 1, 1, 1, 0);
     cairo_set_source(cr, p);
     cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
@@ -127,12 +127,40 @@ void PaintGem(cairo_t* cr, GemShape s, unsigned colour, double cx, double cy, do
     cairo_pattern_destroy(gloss);
     cairo_restore(cr);
     // sparkle
-    Highlight(cr, cx - r * 0.38, cy - r * 0.42, r * 0.22);
+    Highlight(cr, cx - r * 0.38, cy - r * 0.42, r * 0.22, 0.9);
 }
 
 void PaintTokenGem(cairo_t* cr, int kind, double cx, double cy, double r) {
     if (kind < 0 || kind >= 6) return;
     PaintGem(cr, kTokenShapes[kind], kTokenColours[kind], cx, cy, r);
+}
+
+void PaintTreasure(cairo_t* cr, double cx, double cy, double r, bool silver) {
+    const double k = r / 24.0;  // the coin was drawn at radius 24 in a 64 by 64 token
+    cairo_arc(cr, cx, cy + 2 * k, r, 0, 2 * kPi);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+    cairo_fill(cr);
+    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+    cairo_pattern_t* p = cairo_pattern_create_radial(cx - 8 * k, cy - 10 * k, 2 * k, cx, cy, 26 * k);
+    if (silver) {
+        cairo_pattern_add_color_stop_rgb(p, 0, 0.97, 0.98, 1.0);
+        cairo_pattern_add_color_stop_rgb(p, 1, 0.45, 0.52, 0.66);
+    } else {
+        cairo_pattern_add_color_stop_rgb(p, 0, 1.0, 0.95, 0.6);
+        cairo_pattern_add_color_stop_rgb(p, 1, 0.8, 0.5, 0.05);
+    }
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    if (silver) cairo_set_source_rgba(cr, 0.22, 0.26, 0.38, 1);
+    else cairo_set_source_rgba(cr, 0.5, 0.3, 0.02, 1);
+    cairo_set_line_width(cr, 3 * k);
+    cairo_stroke(cr);
+    GemPath(cr, GemShape::Star, cx, cy - k, 14 * k);
+    if (silver) cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
+    else cairo_set_source_rgba(cr, 1, 1, 0.85, 0.95);
+    cairo_fill(cr);
+    Highlight(cr, cx - 8 * k, cy - 10 * k, 7 * k, 0.7);
 }
 
 } // namespace mkdata

@@ -1,7 +1,7 @@
 #pragma once
-// The board's token gems, painted alike on every sheet that pictures a
-// token (the board's tiles, the in-game display and the interface sheet's
-// goal icons), so a goal shows the very gem the player has to match.
+// The board's tokens that goals name, painted alike on every sheet that
+// pictures them (the board's tiles, the in-game display and the interface
+// sheet's goal icons), so a goal shows the very token the player looks for.
 
 #include <cairo.h>
 
@@ -29,5 +29,10 @@ void PaintGem(cairo_t* cr, GemShape s, unsigned colour, double cx, double cy, do
 
 // The gem of token kind 0 to 5.
 void PaintTokenGem(cairo_t* cr, int kind, double cx, double cy, double r);
+
+// The treasure the player brings down to the board's exits: a star coin of
+// radius r, gold or silver (the board shows both at random; the goal shows
+// the gold one).
+void PaintTreasure(cairo_t* cr, double cx, double cy, double r, bool silver);
 
 } // namespace mkdata

@@ -572,7 +572,7 @@ constexpr int kTaskCollect = 7, kTaskLayers = 40, kTaskMorph = 46;
 
 } // namespace
 
-// Collectables, layered tiles, morph tiles and obstacles have their own
+// Treasures, layered tiles, morph tiles and obstacles have their own
 // signs; any other goal is a star.
 void PaintGoalIcon(cairo_t* cr, int kind) {
     const double c = 32;
@@ -582,7 +582,7 @@ void PaintGoalIcon(cairo_t* cr, int kind) {
     }
     PaintRoundButton(cr, c, c, 24, Hex(0x2E2A6E));
     if (kind == kTaskCollect) {
-        Lantern(cr, c, c + 1, 13, 1.0);
+        PaintTreasure(cr, c, c, 15, false);
     } else if (kind == kTaskLayers) {
         // two stacked tiles: the layered cells to clear
         for (int i = 1; i >= 0; --i) {

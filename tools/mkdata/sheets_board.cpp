@@ -619,31 +619,10 @@ bool BuildTiles(const Context& ctx) {
         frames.push_back(SwapArrowFrame(s, kCell, -kCell));
         AddAnim(s, 10, "SELECT_GLOW", frames);
     }
-    // 11 collectable: a golden star coin and a blue crystal
+    // 11 collectable: the treasure as a gold and a silver star coin
     {
-        int f0 = TokenFrame(s, [](cairo_t* cr) {
-            cairo_arc(cr, 32, 34, 24, 0, 2 * kPi);
-            cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
-            cairo_fill(cr);
-            cairo_arc(cr, 32, 32, 24, 0, 2 * kPi);
-            cairo_pattern_t* p = cairo_pattern_create_radial(24, 22, 2, 32, 32, 26);
-            cairo_pattern_add_color_stop_rgb(p, 0, 1.0, 0.95, 0.6);
-            cairo_pattern_add_color_stop_rgb(p, 1, 0.8, 0.5, 0.05);
-            cairo_set_source(cr, p);
-            cairo_fill_preserve(cr);
-            cairo_pattern_destroy(p);
-            cairo_set_source_rgba(cr, 0.5, 0.3, 0.02, 1);
-            cairo_set_line_width(cr, 3);
-            cairo_stroke(cr);
-            GemPath(cr, GemShape::Star, 32, 31, 14);
-            cairo_set_source_rgba(cr, 1, 1, 0.85, 0.95);
-            cairo_fill(cr);
-            Glow(cr, 24, 22, 7, {1, 1, 1}, 0.7);
-        });
-        int f1 = TokenFrame(s, [](cairo_t* cr) {
-            PaintGem(cr, GemShape::Diamond, 0x9BE6FF, 32, 32, 27);
-            Sparkle(cr, 44, 18, 6, {1, 1, 1}, 1);
-        });
+        int f0 = TokenFrame(s, [](cairo_t* cr) { PaintTreasure(cr, 32, 32, 24, false); });
+        int f1 = TokenFrame(s, [](cairo_t* cr) { PaintTreasure(cr, 32, 32, 24, true); });
         AddAnim(s, 11, "COLLECTABLE", {f0, f1});
     }
     // 12 lock-3 cover: a block of ice over the token
