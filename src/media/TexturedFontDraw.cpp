@@ -58,33 +58,35 @@ LinePlace PlaceLine(const CTexturedFont& font, const StringEntry* text, float x,
         baseline = y;
     else if (flags & TEXT_VALIGN_CENTER)
         baseline = y + static_cast<float>(ascent / 2);
-    return {x - static_cast<float>(xOffset), static_cast<int32_t>(baseline)};
+    return {x - static_cast<float>(xOffset), PixelOf(baseline)};
 }
 
 // Draws every glyph on one line from the place; clip (left, top, right,
-// bottom) trims each glyph at integer positions. Returns the advance.
+// bottom) trims each glyph at integer positions. Returns the advance. The
+// advances are summed in 64 bits and each pen position is taken from the
+// sum, so a long line of wide glyphs never wraps round onto the screen.
 int32_t DrawLineGlyphs(const CTexturedFont& font, const StringEntry* text, LinePlace place, uint32_t colour,
                        const int32_t* clip) {
     const plat::Texture* texture = FontTexture(font);
-    float pen = place.pen;
+    int64_t advance = 0;
     for (int32_t i = 0; i < text->length; ++i) {
         const uint16_t g = text->glyphs[i];
         if (font.IsGlyph(g)) {
             const FontGlyphRect& s = font.source[g];
+            const float pen = place.pen + static_cast<float>(advance);
             if (clip) {
                 TrimmedModule t;
-                const auto px = static_cast<int32_t>(pen + static_cast<float>(font.OX[g]));
-                if (TrimModuleToClip(px, place.baseline + font.OY[g], s.left, s.top, s.right, s.bottom, clip[0],
-                                     clip[1], clip[2], clip[3], &t))
+                if (TrimModuleToClip(PixelOf(pen + static_cast<float>(font.OX[g])), place.baseline + font.OY[g],
+                                     s.left, s.top, s.right, s.bottom, clip[0], clip[1], clip[2], clip[3], &t))
                     Emit(texture, t.left, t.top, t.right, t.bottom, t.x, t.y, colour);
             } else {
                 Emit(texture, s.left, s.top, s.right, s.bottom, pen + static_cast<float>(font.OX[g]),
                      static_cast<float>(place.baseline + font.OY[g]), colour);
             }
         }
-        pen += static_cast<float>(font.Advance(g));
+        advance += font.Advance(g);
     }
-    return static_cast<int32_t>(pen - place.pen);
+    return SaturateInt32(advance);
 }
 
 int32_t DrawOneLine(const CTexturedFont& font, const StringEntry* text, float x, float y, uint32_t flags,
@@ -115,7 +117,7 @@ int32_t CTexturedFont::DrawString(int stringIndex, float x, float y, uint32_t fl
 
 int32_t CTexturedFont::DrawStringClipped(int stringIndex, float x, float y, int32_t clipX, int32_t clipY,
                                          int32_t clipW, int32_t clipH, uint32_t flags, uint32_t colour) const {
-    const int32_t clip[4] = {clipX, clipY, clipX + clipW, clipY + clipH};
+    const int32_t clip[4] = {clipX, clipY, SaturateInt32(int64_t{clipX} + clipW), SaturateInt32(int64_t{clipY} + clipH)};
     return DrawOneLine(*this, TableEntry(stringIndex), x, y, flags, colour, kStringMeasureFlags, clip);
 }
 
@@ -124,40 +126,45 @@ void CTexturedFont::DrawTextBox(const StringEntry* text, int32_t x, int32_t y, i
     if (!HasText(text)) return;
     const plat::Texture* texture = FontTexture(*this);
     const bool clip = (flags & TEXT_CLIP) != 0;
+    // Pen and baseline positions are summed in 64 bits: the advances of a
+    // long text of wide glyphs, or the rows of many lines, would wrap a
+    // 32-bit sum round and bring far glyphs back into the box.
+    const int64_t left = x, top = y, right = left + w, bottom = top + h;
 
     if (!(flags & TEXT_WRAP)) {
-        int32_t baseline = y + RowHeight;
+        int64_t baseline = top + RowHeight;
         if (flags & TEXT_VALIGN_BOTTOM)
-            baseline = y + h;
+            baseline = bottom;
         else if (flags & TEXT_VALIGN_CENTER)
-            baseline = y + ((h + RowHeight) >> 1);
+            baseline = top + ((int64_t{h} + RowHeight) >> 1);
         int32_t width = 0;
         if (flags & (TEXT_ALIGN_CENTER | TEXT_ALIGN_RIGHT)) MeasureLine(text, &width, nullptr);
-        int32_t pen = x;
+        int64_t pen = left;
         if (flags & TEXT_ALIGN_RIGHT)
-            pen = x + w - width;
+            pen = right - width;
         else if (flags & TEXT_ALIGN_CENTER)
-            pen = x + ((w - width) >> 1);
+            pen = left + ((int64_t{w} - width) >> 1);
         for (int32_t i = 0; i < text->length; ++i) {
             const uint16_t g = text->glyphs[i];
             if (IsGlyph(g)) {
                 const FontGlyphRect& s = source[g];
-                const int32_t span = box[g].w;
+                const int64_t span = box[g].w;
                 if (!clip) {
                     Emit(texture, s.left, s.top, s.right, s.bottom, static_cast<float>(pen + OX[g]),
                          static_cast<float>(baseline + OY[g]), colour);
-                } else if (pen <= x + w && pen + span >= x) {
+                } else if (pen <= right && pen + span >= left) {
                     // A glyph spans pen .. pen + advance; what lies outside the
-                    // box on either side is cut away.
-                    int32_t left = s.left, right = s.right, shift = 0;
-                    if (pen < x) {
-                        shift = x - pen;
-                        left += shift;
+                    // box on either side is cut away. Both cuts are at most
+                    // the glyph's span, so the trimmed edges fit 32 bits.
+                    int64_t cutLeft = s.left, cutRight = s.right, shift = 0;
+                    if (pen < left) {
+                        shift = left - pen;
+                        cutLeft += shift;
                     }
-                    if (pen + span > x + w) right -= pen + span - (x + w);
-                    if (right > left)
-                        Emit(texture, left, s.top, right, s.bottom, static_cast<float>(pen + OX[g] + shift),
-                             static_cast<float>(baseline + OY[g]), colour);
+                    if (pen + span > right) cutRight -= pen + span - right;
+                    if (cutRight > cutLeft)
+                        Emit(texture, static_cast<int32_t>(cutLeft), s.top, static_cast<int32_t>(cutRight), s.bottom,
+                             static_cast<float>(pen + OX[g] + shift), static_cast<float>(baseline + OY[g]), colour);
                 }
             }
             pen += Advance(g);
@@ -165,25 +172,26 @@ void CTexturedFont::DrawTextBox(const StringEntry* text, int32_t x, int32_t y, i
         return;
     }
 
-    int32_t offset = 0;
+    int64_t offset = 0;
     if (flags & (TEXT_VALIGN_BOTTOM | TEXT_VALIGN_CENTER)) {
         IntPair size{};
         MeasureTextWrapped(&size, text, w);
-        offset = h - size.y;
+        offset = int64_t{h} - size.y;
         if (!(flags & TEXT_VALIGN_BOTTOM)) offset /= 2;
     }
-    int32_t baseline = y + RowHeight + offset;
+    int64_t baseline = top + RowHeight + offset;
     TextLine line;
     for (int32_t start = 0; NextWrappedLine(*this, text->glyphs, text->length, start, w, &line);
          start = line.next) {
-        int32_t gap = 0;
-        int32_t pen = x;
+        int64_t gap = 0;
+        int64_t pen = left;
+        const int64_t room = int64_t{w} - line.width;
         if ((flags & TEXT_JUSTIFY) && line.spaces >= 2) {
-            gap = std::clamp((w - line.width) / (line.spaces - 1), 0, 3 * SpaceSize);
+            gap = std::clamp<int64_t>(room / (line.spaces - 1), 0, 3 * int64_t{SpaceSize});
         } else if (flags & TEXT_ALIGN_CENTER) {
-            pen = x + ((w - line.width) >> 1);
+            pen = left + (room >> 1);
         } else if (flags & TEXT_ALIGN_RIGHT) {
-            pen = x + w - line.width;
+            pen = left + room;
         }
         for (int32_t i = line.start; i < line.end; ++i) {
             const uint16_t g = text->glyphs[i];
@@ -192,21 +200,21 @@ void CTexturedFont::DrawTextBox(const StringEntry* text, int32_t x, int32_t y, i
                 continue;
             }
             const FontGlyphRect& s = source[g];
-            const int32_t top = baseline + OY[g];
-            int32_t bottom = s.bottom;
+            const int64_t glyphTop = baseline + OY[g];
+            int64_t cutBottom = s.bottom;
             bool show = true;
             if (clip) {
-                const int32_t glyphBottom = top + H[g];
-                show = top <= y + h && glyphBottom >= y;
-                if (glyphBottom > y + h) bottom -= glyphBottom - (y + h);
-                show = show && bottom > s.top;
+                const int64_t glyphBottom = glyphTop + H[g];
+                show = glyphTop <= bottom && glyphBottom >= top;
+                if (glyphBottom > bottom) cutBottom -= glyphBottom - bottom;
+                show = show && cutBottom > s.top;
             }
             if (show)
-                Emit(texture, s.left, s.top, s.right, bottom, static_cast<float>(pen + OX[g]),
-                     static_cast<float>(top), colour);
+                Emit(texture, s.left, s.top, s.right, static_cast<int32_t>(cutBottom), static_cast<float>(pen + OX[g]),
+                     static_cast<float>(glyphTop), colour);
             pen += Advance(g);
         }
-        baseline += RowSpacing + RowHeight;
+        baseline += int64_t{RowSpacing} + RowHeight;
     }
 }
 
@@ -239,7 +247,7 @@ int32_t CTexturedFont::DrawStringBoxFit(int stringIndex, int32_t x, int32_t y, i
     MeasureText(&size, text);
     if (w < size.x) {
         const float scale = static_cast<float>(w) / static_cast<float>(size.x);
-        SetSpriteTransform(ScaleThenMove(scale, static_cast<float>(x + w / 2), static_cast<float>(y + h / 2)));
+        SetSpriteTransform(ScaleThenMove(scale, static_cast<float>(int64_t{x} + w / 2), static_cast<float>(int64_t{y} + h / 2)));
         const uint32_t centred = (flags & ~(TEXT_ALIGN_LEFT | TEXT_ALIGN_RIGHT)) | TEXT_ALIGN_CENTER;
         DrawTextBox(text, -w / 2, -h / 2, w, h, centred, colour);
         SetSpriteTransform(plat::MatrixIdentity());
@@ -264,10 +272,11 @@ void CTexturedFont::DrawTextShine(const StringEntry* text, int32_t x, int32_t y,
 
     const plat::Texture* texture = FontTexture(*this);
     SetBlendAdditive(g_pFontDevice);
-    float pen = x0;
+    int64_t advance = 0;
     for (int32_t i = 0; i < text->length; ++i) {
         const uint16_t g = text->glyphs[i];
         if (IsGlyph(g)) {
+            const float pen = x0 + static_cast<float>(advance);
             const float a = 1.0f - std::fabs(u - pen) / t;
             if (a > 0.0f) {
                 const auto alpha = static_cast<uint32_t>(std::min(a, 1.0f) * 255.0f);
@@ -276,7 +285,7 @@ void CTexturedFont::DrawTextShine(const StringEntry* text, int32_t x, int32_t y,
                      static_cast<float>(place.baseline + OY[g]), (alpha << 24) | 0x00FFFFFFu);
             }
         }
-        pen += static_cast<float>(Advance(g));
+        advance += Advance(g);
     }
     SetBlendNormal(g_pFontDevice);
 }

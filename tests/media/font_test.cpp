@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -674,6 +675,74 @@ TEST_F(FontDrawTest, ShineOutsideTheTextDrawsNoHighlight) {
     Finish();
     for (const auto& call : calls) EXPECT_EQ(call.blend, plat::BlendMode::Normal);
     EXPECT_EQ(At(11, 25), kRed & 0x00FFFFFFu);
+}
+
+// The widest spacing the reader lets through over texts long enough that a
+// 32-bit pen or baseline would wrap round: A advances by 65,539 and each row
+// by 65,539, so glyph (or line) 65,533 would come back 9 units before the
+// first one and show on the screen. Only the first A may be drawn, at its
+// place, and the widths stop at the largest value.
+TEST_F(FontDrawTest, LongTextsOfWideGlyphsNeverWrapBackOntoTheScreen) {
+    int index = -1;
+    ASSERT_EQ(fonts.AddFontXML(WriteFont("wide.bsx",
+                                         R"(<FontData ID="WIDE" LetterSpacing="65536" RowHeight="10"
+                                                      RowSpacing="65529" SpaceSize="3"/>)",
+                                         R"(<Image>glyphs.png</Image><Modules><M X="0" Y="0" W="4" H="8"/></Modules>
+                                            <FrameModules><F ModuleIdx="0" OY="-8"/></FrameModules>
+                                            <Frames><F BBoxW="3"/></Frames>)")
+                                   .c_str(),
+                               &index),
+              S_OK)
+        << Log();
+    const CTexturedFont* wide = fonts.GetFontByIdx(index);
+    ASSERT_NE(wide, nullptr);
+    const std::wstring word(65534, L'A');
+    std::wstring lines;
+    for (int i = 0; i < 65534; ++i) lines += L"A ";
+    // Longer than a table text may be set to: the entry takes it directly.
+    StringEntry* tableWord = strings.GetEntry(0);
+    ASSERT_NE(tableWord, nullptr);
+    tableWord->SetText(word);
+    strings.TextToIndices(tableWord);
+    auto oneWord = Text(word.c_str());
+    auto manyLines = Text(lines.c_str());
+
+    const struct {
+        const char* name;
+        std::function<int32_t()> draw;  // the width it returns, or -1 when it returns none
+        int top;                        // of the first A: the baseline is RowHeight, or the ascent 8, below y
+    } cases[] = {
+        {"box", [&] { return wide->DrawTextBox(oneWord.get(), 10, 20, 140, 50, 0, kRed), -1; }, 22},
+        {"clipped box", [&] { return wide->DrawTextBox(oneWord.get(), 10, 20, 140, 50, TEXT_CLIP, kRed), -1; }, 22},
+        {"wrapped box, one long word", [&] { return wide->DrawTextBox(oneWord.get(), 10, 20, 140, 50, TEXT_WRAP, kRed), -1; }, 22},
+        {"wrapped box, a line per word",
+         [&] { return wide->DrawTextBox(manyLines.get(), 10, 20, 140, 50, TEXT_WRAP | TEXT_CLIP, kRed), -1; }, 22},
+        {"wrapped box, a line per word, unclipped",
+         [&] { return wide->DrawTextBox(manyLines.get(), 10, 20, 140, 50, TEXT_WRAP, kRed), -1; }, 22},
+        {"clipped string", [&] { return wide->DrawStringClipped(0, 10.0f, 20.0f, 0, 0, 160, 80, 0, kRed); }, 22},
+        {"text", [&] { return wide->DrawText(oneWord.get(), 10.0f, 20.0f, 0, kRed); }, 22},
+        {"shine", [&] { return wide->DrawTextShine(oneWord.get(), 10, 20, 0.0f, 2.0f, 0, kRed), -1; }, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.Device().Clear(0xFF000000);
+        if (!batch->IsBegun()) {
+            ASSERT_TRUE(batch->Begin());
+        }
+        const int32_t width = c.draw();
+        Finish();
+        if (width != -1) {
+            EXPECT_EQ(width, INT32_MAX);
+        }
+        const IntRect a = Bounds(kRed);
+        EXPECT_EQ(a.x, 10);
+        EXPECT_EQ(a.y, c.top);
+        EXPECT_EQ(a.w, 4);
+        EXPECT_EQ(a.h, 8);
+    }
+    IntPair size{};
+    wide->MeasureText(&size, oneWord.get());
+    EXPECT_EQ(size.x, INT32_MAX);
 }
 
 TEST_F(FontDrawTest, EmptyTextsDrawNothing) {
