@@ -269,6 +269,10 @@ HRESULT DXUTRestoreDevice();
 void DXUTReleaseDevice(bool releaseSettings);
 HRESULT DXUTRunMessageLoop();
 void DXUTRunFrame();
+// Once per frame of the message loop: when a later start of the game was
+// refused since the last look, the window comes to the front (restored when
+// minimised) and error.log keeps a record of it.
+void DXUTRaiseWindowOnRequest();
 
 // Shared by the framework's own files.
 void DXUTApplyShortcutKeyChoice();

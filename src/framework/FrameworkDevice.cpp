@@ -349,6 +349,7 @@ HRESULT DXUTRunMessageLoop() {
             if (m.type == plat::MessageType::Quit) break;
             DXUTWindowProc(m);
         } else {
+            DXUTRaiseWindowOnRequest();
             DXUTRunFrame();
         }
     }

@@ -5,6 +5,7 @@
 #include "platform/Cursor.h"
 #include "platform/Input.h"
 #include "platform/RenderDevice.h"
+#include "platform/SingleInstance.h"
 #include "platform/Window.h"
 
 namespace {
@@ -313,4 +314,10 @@ HRESULT DXUTToggleFullscreen() {
     DXUTPauseCounters(false, false);
     if (s.fullscreenToggledFunc) s.fullscreenToggledFunc(!DXUTIsWindowed());
     return hr;
+}
+
+void DXUTRaiseWindowOnRequest() {
+    if (!plat::TakeRaiseRequest()) return;
+    AppendErrorLogA("Another start of the game was refused; this window was brought to the front\n");
+    if (plat::Window* window = DXUTGetWindow()) window->Raise();
 }

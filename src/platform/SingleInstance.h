@@ -1,7 +1,11 @@
 #pragma once
 // One running copy per user: a lock file held with flock() for the life of
 // the process. The kernel drops the lock when the process ends, so a crash
-// never leaves a stale lock behind.
+// never leaves a stale lock behind. A start that finds the lock held asks
+// the holder to bring its window to the front by appending a byte to the
+// lock file; the holder's main loop sees the file grow and empties it. No
+// process id is ever read or signalled, so a stale or foreign file can never
+// reach another process.
 
 #include <string>
 
@@ -17,7 +21,8 @@ public:
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // Creates the lock file's folder when missing, opens the file and takes
+    // Creates the lock file's folder when missing, opens the file (never
+    // through a symbolic link, only a regular file of this user) and takes
     // the lock without waiting. True when this holder now owns it (also when
     // it already did); false when another holder has it or the file cannot
     // be opened.
@@ -27,18 +32,23 @@ public:
     // (rather than the file being impossible to open).
     bool HeldByAnother() const { return heldByAnother_; }
     void Release();
-    // True once for each raise request a later start sent since the last
-    // call (see RequestRaise); false while the lock is not held.
+    // True when later starts asked for the window since the last call
+    // (see RequestRaise); requests that came together count once. False
+    // while the lock is not held.
     bool RaiseRequested();
 
 private:
+    // Drops the pending requests; the size of what is left.
+    long long EmptyRequests();
+
     int fd_ = -1;
     bool heldByAnother_ = false;
-    long long seenStamp_ = 0;
+    long long seenSize_ = 0;
 };
 
-// Asks the holder of the lock at path to bring its window to the front, by
-// touching the lock file; false when the file cannot be touched.
+// Asks the holder of the lock at path to bring its window to the front. Only
+// while another holder has the lock, and only on a regular file of this user
+// reached without a symbolic link; false when nothing was asked.
 bool RequestRaise(const std::string& path);
 
 // The process-wide check of the start-up: takes the default lock and keeps it

@@ -74,22 +74,44 @@ protected:
         return false;
     }
 
+    // The records the running copy keeps of being brought to the front.
+    int RaisesLogged() const {
+        const std::string log = ReadAll(userFolder / "error.log");
+        int n = 0;
+        for (size_t at = log.find(kRaisedRecord); at != std::string::npos; at = log.find(kRaisedRecord, at + 1)) ++n;
+        return n;
+    }
+    bool WaitRaises(int count) const {
+        for (int waited = 0; waited < kStartTimeoutMs; waited += 20) {
+            if (RaisesLogged() >= count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    static constexpr const char* kRaisedRecord = "this window was brought to the front";
     GameHome data;
     const fs::path& home = data.home;
     const fs::path& userFolder = data.userFolder;
     std::vector<pid_t> running;
 };
 
-TEST_F(GameRun, SecondStartExitsZeroAndSignalsCloseTheFirst) {
+TEST_F(GameRun, SecondStartExitsZeroRaisesTheFirstAndSignalsCloseTheFirst) {
     for (int sig : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(sig);
         fs::remove_all(userFolder);
         const pid_t first = Start(ZOBBO_GAME_BINARY);
         ASSERT_TRUE(WaitStarted());
+        EXPECT_EQ(RaisesLogged(), 0) << "nothing asked for the window yet";
         const pid_t second = Start(ZOBBO_GAME_BINARY);
         EXPECT_EQ(WaitExit(second), 0);
+        EXPECT_TRUE(WaitRaises(1)) << "the first copy brings its window to the front";
+        const pid_t third = Start(ZOBBO_GAME_BINARY);
+        EXPECT_EQ(WaitExit(third), 0);
+        EXPECT_TRUE(WaitRaises(2)) << "and again for each later start";
         ASSERT_EQ(kill(first, sig), 0);
         EXPECT_EQ(WaitExit(first), 0);
+        EXPECT_EQ(RaisesLogged(), 2);
     }
 }
 

@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,7 +97,6 @@ TEST_F(SingleInstanceTest, RefusedStartAsksTheHolderToRaiseItsWindowOnce) {
     SingleInstanceLock first;
     ASSERT_TRUE(first.Acquire(path));
     EXPECT_FALSE(first.RaiseRequested()) << "no request yet";
-    usleep(2000); // a later time stamp than the lock's own
     const pid_t pid = fork();
     if (pid == 0) {
         SingleInstanceLock second;
@@ -106,5 +108,53 @@ TEST_F(SingleInstanceTest, RefusedStartAsksTheHolderToRaiseItsWindowOnce) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(first.RaiseRequested());
     EXPECT_FALSE(first.RaiseRequested()) << "each request is taken once";
+    EXPECT_EQ(std::filesystem::file_size(path), 0u) << "the holder empties what it read";
     EXPECT_FALSE(RequestRaise(dir + "missing.lock"));
+}
+
+TEST_F(SingleInstanceTest, RequestsComingTogetherRaiseOnceAndNeverGrowTheFile) {
+    SingleInstanceLock first;
+    ASSERT_TRUE(first.Acquire(path));
+    for (int i = 0; i < 100; ++i) EXPECT_TRUE(RequestRaise(path)) << i;
+    EXPECT_LE(std::filesystem::file_size(path), 16u);
+    EXPECT_TRUE(first.RaiseRequested());
+    EXPECT_FALSE(first.RaiseRequested());
+    EXPECT_TRUE(RequestRaise(path));
+    EXPECT_TRUE(first.RaiseRequested()) << "a later start asks again";
+}
+
+TEST_F(SingleInstanceTest, NoRequestReachesALockNobodyHolds) {
+    {
+        SingleInstanceLock earlier;
+        ASSERT_TRUE(earlier.Acquire(path));
+    }
+    EXPECT_FALSE(RequestRaise(path)) << "the last holder has ended";
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+
+    // Requests a run never read, left in its lock file, are not taken by
+    // the next run as a start that came after it.
+    { std::ofstream(path, std::ios::app) << "\n\n"; }
+    SingleInstanceLock next;
+    ASSERT_TRUE(next.Acquire(path));
+    EXPECT_FALSE(next.RaiseRequested());
+}
+
+TEST_F(SingleInstanceTest, ALinkInPlaceOfTheLockFileIsNeverFollowed) {
+    const std::string target = dir + "someone-elses-file";
+    { std::ofstream(target) << "keep me"; }
+    std::filesystem::create_directories(dir + "nested/folder");
+    std::filesystem::create_symlink(target, path);
+    SingleInstanceLock lock;
+    EXPECT_FALSE(lock.Acquire(path));
+    EXPECT_FALSE(lock.HeldByAnother()) << "so the game still starts";
+    // Even while something holds a lock on the link's target.
+    const int held = ::open(target.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_FALSE(RequestRaise(path));
+    ::close(held);
+    std::ifstream in(target);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "keep me");
 }
