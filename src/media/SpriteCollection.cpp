@@ -118,6 +118,20 @@ HRESULT SpriteCollection::CreateTextures(const char* context) {
     return S_OK;
 }
 
+bool OpenSpriteCollectionXml(const char* file, const wchar_t* what, const wchar_t* shownPath, pugi::xml_document* doc,
+                             pugi::xml_node* root) {
+    if (!doc->load_file(file)) {
+        LogError(-2, __FILE__, __LINE__, L"Unable to load %s XML:%s\n", what, shownPath);
+        return false;
+    }
+    *root = doc->child("SpriteCollection");
+    if (root->attribute("Version").as_int() != 2) {
+        LogError(-2, __FILE__, __LINE__, L"SpriteCollection XML wrong version:%s\n", shownPath);
+        return false;
+    }
+    return true;
+}
+
 HRESULT SpriteCollection::loadSpriteXML(const wchar_t* xmlPath) {
     if (!xmlPath) return E_INVALIDARG;
     if (loaded) {
@@ -130,15 +144,8 @@ HRESULT SpriteCollection::loadSpriteXML(const wchar_t* xmlPath) {
 
     const std::filesystem::path file = FindOnDisk(std::filesystem::path(WideToPath(WithSlashes(stored).c_str())));
     pugi::xml_document doc;
-    if (!doc.load_file(file.c_str())) {
-        LogError(-2, __FILE__, __LINE__, L"Unable to load Sprites XML:%s\n", path);
-        return E_FAIL;
-    }
-    const pugi::xml_node root = doc.child("SpriteCollection");
-    if (root.attribute("Version").as_int() != 2) {
-        LogError(-2, __FILE__, __LINE__, L"SpriteCollection XML wrong version:%s\n", path);
-        return E_FAIL;
-    }
+    pugi::xml_node root;
+    if (!OpenSpriteCollectionXml(file.c_str(), L"Sprites", path, &doc, &root)) return E_FAIL;
 
     // Everything is read and checked into local lists first, so a refused
     // file leaves the collection empty instead of half filled.

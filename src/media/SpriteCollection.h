@@ -18,6 +18,18 @@ class RenderDevice;
 struct DeviceParams;
 } // namespace plat
 
+namespace pugi {
+class xml_document;
+class xml_node;
+} // namespace pugi
+
+// Opens a sheet file (sprite sheets and fonts are both SpriteCollection XML,
+// version 2) into doc and its root element. False, logged with what the file
+// is (L"Sprites", L"Font") and the path as shown, when it cannot be read or
+// has another version.
+bool OpenSpriteCollectionXml(const char* file, const wchar_t* what, const wchar_t* shownPath, pugi::xml_document* doc,
+                             pugi::xml_node* root);
+
 inline constexpr uint32_t ANIMFLAG_LOOP = 0x1;
 // A frame keeps its module count in 8 bits; a file asking for more is refused.
 inline constexpr int SPRITE_MAX_FRAME_MODULES = 255;

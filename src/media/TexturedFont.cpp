@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "core/TextConvert.h"
 #include "core/Utils.h"
+#include "media/SpriteCollection.h"
 #include "media/StringsManager.h"
 #include "media/TextLayout.h"
 #include "media/TextureManager.h"
@@ -56,15 +57,8 @@ HRESULT CTexturedFont::LoadFontXML(const wchar_t* path) {
     CopyBounded(fontPath, path);
 
     pugi::xml_document doc;
-    if (!doc.load_file(WideToPath(fontPath).c_str())) {
-        LogError(-2, __FILE__, __LINE__, L"Unable to load Font XML:%s\n", fontPath);
-        return E_FAIL;
-    }
-    const pugi::xml_node root = doc.child("SpriteCollection");
-    if (root.attribute("Version").as_int() != 2) {
-        LogError(-2, __FILE__, __LINE__, L"SpriteCollection XML wrong version:%s\n", fontPath);
-        return E_FAIL;
-    }
+    pugi::xml_node root;
+    if (!OpenSpriteCollectionXml(WideToPath(fontPath).c_str(), L"Font", fontPath, &doc, &root)) return E_FAIL;
 
     LetterSpacing = FONT_DEFAULT_LETTER_SPACING;
     RowSpacing = FONT_DEFAULT_ROW_SPACING;
