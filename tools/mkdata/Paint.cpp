@@ -21,4 +21,28 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
     cairo_close_path(cr);
 }
 
+void RadialGlow(cairo_t* cr, double cx, double cy, double r, Rgb c, double alpha, double midAt, double midShare) {
+    cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+    Stop(p, 0, c, alpha);
+    Stop(p, midAt, c, alpha * midShare);
+    Stop(p, 1, c, 0);
+    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+    FillWith(cr, p);
+}
+
+void FillWith(cairo_t* cr, cairo_pattern_t* gradient) {
+    cairo_set_source(cr, gradient);
+    cairo_fill(cr);
+    cairo_pattern_destroy(gradient);
+}
+
+void FillAndOutline(cairo_t* cr, cairo_pattern_t* gradient, Rgb outline, double alpha, double width) {
+    cairo_set_source(cr, gradient);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(gradient);
+    Source(cr, outline, alpha);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
 } // namespace mkdata

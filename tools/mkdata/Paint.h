@@ -22,4 +22,15 @@ void Stop(cairo_pattern_t* p, double at, Rgb c, double a = 1.0);
 // A closed sub-path; the corner radius is kept within half the shorter side.
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 
+// A soft round glow of radius r: alpha at the centre, alpha * midShare at
+// midAt of the radius, nothing at the rim.
+void RadialGlow(cairo_t* cr, double cx, double cy, double r, Rgb c, double alpha, double midAt, double midShare);
+
+// Fills the current path with the gradient, which it then releases.
+void FillWith(cairo_t* cr, cairo_pattern_t* gradient);
+
+// Fills the current path with the gradient, which it then releases, and
+// strokes the same path in the outline colour.
+void FillAndOutline(cairo_t* cr, cairo_pattern_t* gradient, Rgb outline, double alpha, double width);
+
 } // namespace mkdata

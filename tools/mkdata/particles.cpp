@@ -11,6 +11,7 @@
 
 #include "Bsx.h"
 #include "Generator.h"
+#include "Paint.h"
 #include "media/ParticleIndices.h"
 
 #include <cairo.h>
@@ -25,28 +26,15 @@
 namespace mkdata {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kAtlas = 512;
 constexpr int kPadding = 2;
 
-struct Rgb {
-    double r, g, b;
-};
 const Rgb kWhite{1, 1, 1};
 const Rgb kLanternLight{1.0, 0.82, 0.58};
 
-void Stop(cairo_pattern_t* p, double at, Rgb c, double a) { cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, a); }
-
 // A radial glow: bright core fading to nothing at radius r.
 void Glow(cairo_t* cr, double cx, double cy, double r, double core, double peak = 1.0, Rgb c = kWhite) {
-    cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
-    Stop(p, 0.0, c, peak);
-    Stop(p, core, c, peak * 0.55);
-    Stop(p, 1.0, c, 0.0);
-    cairo_set_source(cr, p);
-    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    RadialGlow(cr, cx, cy, r, c, peak, core, 0.55);
 }
 
 // A soft ring of radius r and width w.
@@ -55,10 +43,8 @@ void Ring(cairo_t* cr, double cx, double cy, double r, double w, double alpha) {
     Stop(p, 0.0, kWhite, 0.0);
     Stop(p, 0.5, kWhite, alpha);
     Stop(p, 1.0, kWhite, 0.0);
-    cairo_set_source(cr, p);
     cairo_arc(cr, cx, cy, r + w, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    FillWith(cr, p);
 }
 
 // A pointed star of n tips, inner radius ri and outer ro, with a glow under it.
@@ -77,9 +63,7 @@ void Star(cairo_t* cr, double cx, double cy, double ro, double ri, int n, double
     cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, ro);
     Stop(p, 0.0, c, alpha);
     Stop(p, 1.0, {c.r * 0.92, c.g * 0.92, c.b * 0.92}, 0.85 * alpha);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    FillWith(cr, p);
 }
 
 // A streak along x: a thin bright line with a soft glow, length l.
@@ -92,10 +76,8 @@ void Streak(cairo_t* cr, double cx, double cy, double l, double w, double angle,
     Stop(p, 0.0, c, alpha);
     Stop(p, 0.35, c, alpha * 0.6);
     Stop(p, 1.0, c, 0.0);
-    cairo_set_source(cr, p);
     cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    FillWith(cr, p);
     cairo_restore(cr);
 }
 
@@ -117,10 +99,8 @@ void Bubble(cairo_t* cr, double cx, double cy, double r, double squash) {
     Stop(p, 0.0, kWhite, 0.08);
     Stop(p, 0.8, kWhite, 0.55);
     Stop(p, 1.0, kWhite, 0.0);
-    cairo_set_source(cr, p);
     cairo_arc(cr, 0, 0, r, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    FillWith(cr, p);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
     cairo_arc(cr, -r * 0.35, -r * 0.35, r * 0.18, 0, 2 * kPi);
     cairo_fill(cr);
@@ -144,12 +124,7 @@ void Chip(cairo_t* cr, double cx, double cy, double r, int seed, Rgb c) {
     cairo_pattern_t* p = cairo_pattern_create_linear(cx - r, cy - r, cx + r, cy + r);
     Stop(p, 0.0, {std::min(1.0, c.r + 0.3), std::min(1.0, c.g + 0.3), std::min(1.0, c.b + 0.3)}, 1.0);
     Stop(p, 1.0, c, 1.0);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    cairo_set_source_rgba(cr, c.r * 0.4, c.g * 0.4, c.b * 0.4, 0.9);
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
+    FillAndOutline(cr, p, {c.r * 0.4, c.g * 0.4, c.b * 0.4}, 0.9, 1.2);
 }
 
 // A leaf in an autumn colour.
@@ -246,10 +221,8 @@ std::map<int, AnimSpec> Specs() {
         Stop(p, 0.0, {0.35, 0.2, 0.55}, 0.95);
         Stop(p, 0.7, {0.2, 0.1, 0.35}, 0.8);
         Stop(p, 1.0, {0.1, 0.05, 0.2}, 0.0);
-        cairo_set_source(cr, p);
         cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
+        FillWith(cr, p);
         cairo_restore(cr);
         Streak(cr, x, y - 18, 220, 3, 0, 0.8);
         Streak(cr, x, y + 18, 220, 3, 0, 0.8);
@@ -341,10 +314,8 @@ void PaintTailStrip(cairo_t* cr, int w, int h, int k) {
     Stop(p, 0.5 + core, kWhite, 0.9);
     Stop(p, 0.5 + core + 0.2, kWhite, 0.25);
     Stop(p, 1.0, kWhite, 0.0);
-    cairo_set_source(cr, p);
     cairo_rectangle(cr, 0, 0, w, h);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    FillWith(cr, p);
 }
 
 bool BuildParticles(const Context& ctx) {
