@@ -8,6 +8,7 @@
 
 #include "Bsx.h"
 #include "Generator.h"
+#include "Paint.h"
 
 #include <cairo.h>
 
@@ -20,7 +21,6 @@
 namespace mkdata {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kScreenW = 1366;
 constexpr int kScreenH = 768;
 
@@ -29,10 +29,8 @@ void Sky(cairo_t* cr, int w, int h, double top, double bottom, double warmth) {
     cairo_pattern_add_color_stop_rgb(p, 0.0, 0.05 + 0.02 * top, 0.04, 0.16 + 0.05 * top);
     cairo_pattern_add_color_stop_rgb(p, 0.7, 0.22 + 0.1 * warmth, 0.10, 0.26);
     cairo_pattern_add_color_stop_rgb(p, 1.0, 0.55 + 0.2 * bottom, 0.28 + 0.1 * warmth, 0.16);
-    cairo_set_source(cr, p);
     cairo_rectangle(cr, 0, 0, w, h);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    FillWith(cr, p);
 }
 
 void Stars(cairo_t* cr, int w, int h, unsigned seed) {
@@ -48,17 +46,22 @@ void Stars(cairo_t* cr, int w, int h, unsigned seed) {
     }
 }
 
+// A light in the night: a halo from haloInner fading out at haloOuter,
+// around a solid core.
+void GlowingDisc(cairo_t* cr, double x, double y, double haloInner, double haloOuter, Rgb halo, double haloAlpha,
+                 Rgb haloEdge, Rgb core, double coreRadius) {
+    cairo_pattern_t* glow = cairo_pattern_create_radial(x, y, haloInner, x, y, haloOuter);
+    Stop(glow, 0, halo, haloAlpha);
+    Stop(glow, 1, haloEdge, 0.0);
+    cairo_arc(cr, x, y, haloOuter, 0, 2 * kPi);
+    FillWith(cr, glow);
+    Source(cr, core);
+    cairo_arc(cr, x, y, coreRadius, 0, 2 * kPi);
+    cairo_fill(cr);
+}
+
 void Moon(cairo_t* cr, double x, double y, double r) {
-    cairo_pattern_t* glow = cairo_pattern_create_radial(x, y, r * 0.5, x, y, r * 3.0);
-    cairo_pattern_add_color_stop_rgba(glow, 0, 1.0, 0.8, 0.45, 0.45);
-    cairo_pattern_add_color_stop_rgba(glow, 1, 1.0, 0.6, 0.3, 0.0);
-    cairo_set_source(cr, glow);
-    cairo_arc(cr, x, y, r * 3.0, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(glow);
-    cairo_set_source_rgb(cr, 1.0, 0.88, 0.6);
-    cairo_arc(cr, x, y, r, 0, 2 * kPi);
-    cairo_fill(cr);
+    GlowingDisc(cr, x, y, r * 0.5, r * 3.0, {1.0, 0.8, 0.45}, 0.45, {1.0, 0.6, 0.3}, {1.0, 0.88, 0.6}, r);
 }
 
 // A band of rolling hills filling the picture below a wavy top edge.
@@ -76,16 +79,7 @@ void Hills(cairo_t* cr, int w, int h, double r, double g, double b, double phase
 }
 
 void Lantern(cairo_t* cr, double x, double y, double size) {
-    cairo_pattern_t* glow = cairo_pattern_create_radial(x, y, 0, x, y, size * 2.5);
-    cairo_pattern_add_color_stop_rgba(glow, 0, 1.0, 0.75, 0.3, 0.8);
-    cairo_pattern_add_color_stop_rgba(glow, 1, 1.0, 0.5, 0.1, 0.0);
-    cairo_set_source(cr, glow);
-    cairo_arc(cr, x, y, size * 2.5, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(glow);
-    cairo_set_source_rgb(cr, 1.0, 0.85, 0.5);
-    cairo_arc(cr, x, y, size * 0.5, 0, 2 * kPi);
-    cairo_fill(cr);
+    GlowingDisc(cr, x, y, 0, size * 2.5, {1.0, 0.75, 0.3}, 0.8, {1.0, 0.5, 0.1}, {1.0, 0.85, 0.5}, size * 0.5);
 }
 
 void NightScene(cairo_t* cr, int w, int h, unsigned seed, double warmth) {
@@ -169,9 +163,7 @@ bool BuildLoading(const std::filesystem::path& dir) {
         cairo_pattern_add_color_stop_rgb(p, 0.0, 1.0, 0.86, 0.5);
         cairo_pattern_add_color_stop_rgb(p, 0.5, 1.0, 0.7, 0.25);
         cairo_pattern_add_color_stop_rgb(p, 1.0, 0.8, 0.45, 0.12);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
+        FillWith(cr, p);
     };
     const auto piece = [&](int sx, int w, int ox) {
         const int m = sheet.AddModule(w, kChannelH, [=](cairo_t* cr) {
