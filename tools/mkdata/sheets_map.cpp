@@ -5,6 +5,7 @@
 
 #include "Bsx.h"
 #include "Generator.h"
+#include "Paint.h"
 
 #include <cairo.h>
 
@@ -17,17 +18,16 @@ namespace {
 
 using mkdata::BsxSheet;
 using mkdata::Context;
+using mkdata::FillWith;
+using mkdata::kPi;
+using mkdata::Rgb;
+using mkdata::Source;
 
 constexpr int kPageW = 4000;
 constexpr int kPageH = 768;
 constexpr int kTileW = 1000;
 constexpr int kNodes = 80;
-constexpr double kPi = 3.14159265358979323846;
 
-struct Rgb {
-    double r, g, b;
-};
-void Source(cairo_t* cr, Rgb c, double a = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
 
 // The chapters' island colours, warm against the night.
 const Rgb kChapterColours[8] = {{0.85, 0.55, 0.30}, {0.80, 0.42, 0.38}, {0.88, 0.68, 0.36}, {0.70, 0.45, 0.55},
@@ -96,10 +96,8 @@ void PaintNode(cairo_t* cr, int state) {
     cairo_pattern_add_color_stop_rgba(g, 0, fill[state].r, fill[state].g, fill[state].b, 1);
     cairo_pattern_add_color_stop_rgba(g, 0.7, fill[state].r * 0.8, fill[state].g * 0.7, fill[state].b * 0.6, 1);
     cairo_pattern_add_color_stop_rgba(g, 1, fill[state].r * 0.4, fill[state].g * 0.3, fill[state].b * 0.3, 0.0);
-    cairo_set_source(cr, g);
     cairo_arc(cr, 22, 22, 21, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, g);
     if (state == 0) {  // a small padlock
         Source(cr, {0.15, 0.13, 0.18});
         cairo_rectangle(cr, 14, 21, 16, 12);
