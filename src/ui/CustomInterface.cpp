@@ -2,7 +2,9 @@
 
 #include "ui/CustomInterface.h"
 
+#include "ui/CustomButton.h"
 #include "ui/FrameState.h"
+#include "ui/MenuBar.h"
 
 #include <cmath>
 
@@ -13,6 +15,16 @@ void CCustomInterface::SetupCamera() {
     camera.SetBounds(g_rcVirtualScreen, true, CAMLIMIT_HEIGHT, 768.0f, 768.0f);
     camera.StopMove();
     camera.Setup(g_rcLayout, 768, 683.0f, 384.0f, 1.0f);
+}
+
+bool CCustomInterface::UpdateMenuBar(float elapsed, int mx, int my) {
+    const FloatRect v = camera.GetVisibleRect();
+    g_HudOriginX = static_cast<int>(std::trunc(v.x));
+    g_HudOriginY = static_cast<int>(std::trunc(v.y + v.h));
+    const bool consumed = menuBar ? menuBar->Update(elapsed, mx, my) : false;
+    g_HudOriginX = static_cast<int>(std::trunc(v.x));
+    g_HudOriginY = static_cast<int>(std::trunc(v.y));
+    return consumed;
 }
 
 void CCustomInterface::StepCamera(float elapsed, int* mx, int* my) {

@@ -35,4 +35,8 @@ protected:
     void SetupCamera();
     // Viewport := layout, one camera step; the mouse in display units.
     void StepCamera(float elapsed, int* mx, int* my);
+    // The menu bar's frame, anchored at the bottom-left corner of the visible
+    // rectangle; true when it took the mouse. Leaves the display origin at
+    // the top-left corner.
+    bool UpdateMenuBar(float elapsed, int mx, int my);
 };

@@ -145,13 +145,7 @@ bool CCustomInterfaceIGM::Update(float elapsed) {
     time += elapsed;
     int mx = 0, my = 0;
     StepCamera(elapsed, &mx, &my);
-    const FloatRect v = camera.GetVisibleRect();
-
-    g_HudOriginX = Trunc(v.x);
-    g_HudOriginY = Trunc(v.y + v.h);
-    const bool consumed = menuBar ? menuBar->Update(elapsed, mx, my) : false;
-    g_HudOriginX = Trunc(v.x);
-    g_HudOriginY = Trunc(v.y);
+    const bool consumed = UpdateMenuBar(elapsed, mx, my);
 
     for (int i = 0; i < IGM_SLOT_COUNT; ++i) {
         PowerupSlot& s = slots[i];

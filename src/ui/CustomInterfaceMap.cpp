@@ -60,12 +60,8 @@ void CCustomInterfaceMap::Release() {
 bool CCustomInterfaceMap::Update(float elapsed) {
     int mx = 0, my = 0;
     StepCamera(elapsed, &mx, &my);
+    const bool m = UpdateMenuBar(elapsed, mx, my);
     const FloatRect v = camera.GetVisibleRect();
-    g_HudOriginX = Trunc(v.x);
-    g_HudOriginY = Trunc(v.y + v.h);
-    const bool m = menuBar ? menuBar->Update(elapsed, mx, my) : false;
-    g_HudOriginX = Trunc(v.x);
-    g_HudOriginY = Trunc(v.y);
     CCustomButton* overview = FindCustomButton(buttons, "UI_MAP_BUT_OVERVIEW");
     const bool o = overview ? overview->Update(elapsed, mx, my, nullptr) : false;
     g_HudOriginX = Trunc(v.x + v.w);
