@@ -23,30 +23,11 @@
 namespace mkdata {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kCell = 70;
 constexpr int kToken = 64; // token picture size (a little margin inside the cell)
 
-void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
-    cairo_close_path(cr);
-}
-
 // A soft round glow (for shadows, halos and additive sparks).
-void Glow(cairo_t* cr, double cx, double cy, double r, Rgb c, double a) {
-    cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
-    Stop(p, 0, c, a);
-    Stop(p, 0.5, c, a * 0.45);
-    Stop(p, 1, c, 0);
-    cairo_set_source(cr, p);
-    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
-}
+void Glow(cairo_t* cr, double cx, double cy, double r, Rgb c, double a) { RadialGlow(cr, cx, cy, r, c, a, 0.5, 0.45); }
 
 // A small four-pointed sparkle.
 void Sparkle(cairo_t* cr, double cx, double cy, double r, Rgb c, double a) {
