@@ -12,6 +12,7 @@
 #include "Bsx.h"
 #include "Gems.h"
 #include "Generator.h"
+#include "Paint.h"
 #include "GoalIcon.h"
 
 #include "core/HashedString.h"
@@ -30,37 +31,15 @@
 namespace mkdata {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-struct Rgb {
-    double r, g, b;
-};
-Rgb Hex(unsigned v) { return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0}; }
-Rgb Mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-void Source(cairo_t* cr, Rgb c, double a = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
-void Stop(cairo_pattern_t* p, double at, Rgb c, double a = 1.0) {
-    cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, a);
-}
-
 // The night palette shared with the board sheets.
-const Rgb kNight = Hex(0x161A44);
-const Rgb kDusk = Hex(0x2B1F5C);
-const Rgb kPlum = Hex(0x4A2C7A);
-const Rgb kGold = Hex(0xF2C14E);
-const Rgb kPaleGold = Hex(0xFFE49A);
-const Rgb kDeepGold = Hex(0xB07A1C);
-const Rgb kCream = Hex(0xFFF6DC);
-const Rgb kInk = Hex(0x0A0C22);
-
-void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    r = std::min(r, std::min(w, h) / 2);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
-    cairo_close_path(cr);
-}
+const Rgb kNight = FromHex(0x161A44);
+const Rgb kDusk = FromHex(0x2B1F5C);
+const Rgb kPlum = FromHex(0x4A2C7A);
+const Rgb kGold = FromHex(0xF2C14E);
+const Rgb kPaleGold = FromHex(0xFFE49A);
+const Rgb kDeepGold = FromHex(0xB07A1C);
+const Rgb kCream = FromHex(0xFFF6DC);
+const Rgb kInk = FromHex(0x0A0C22);
 
 void StarPath(cairo_t* cr, double cx, double cy, double r, double inner = 0.45, double turn = 0) {
     cairo_new_path(cr);
@@ -85,11 +64,11 @@ void PaintStar(cairo_t* cr, double cx, double cy, double r, bool filled, double 
         cairo_set_source(cr, g);
         cairo_fill_preserve(cr);
         cairo_pattern_destroy(g);
-        Source(cr, Hex(0x6A4010));
+        Source(cr, FromHex(0x6A4010));
     } else {
-        Source(cr, Hex(0x2A2E5E), 0.9);
+        Source(cr, FromHex(0x2A2E5E), 0.9);
         cairo_fill_preserve(cr);
-        Source(cr, Hex(0x7C78B8));
+        Source(cr, FromHex(0x7C78B8));
     }
     cairo_set_line_width(cr, std::max(1.5, r * 0.08));
     cairo_stroke(cr);
@@ -100,16 +79,7 @@ void PaintStar(cairo_t* cr, double cx, double cy, double r, bool filled, double 
     }
 }
 
-void PaintGlow(cairo_t* cr, double cx, double cy, double r, Rgb c, double a) {
-    cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
-    Stop(g, 0, c, a);
-    Stop(g, 0.4, c, a * 0.5);
-    Stop(g, 1, c, 0);
-    cairo_set_source(cr, g);
-    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
-}
+void PaintGlow(cairo_t* cr, double cx, double cy, double r, Rgb c, double a) { RadialGlow(cr, cx, cy, r, c, a, 0.4, 0.5); }
 
 // Adds one animation at the position the code expects; a mismatch means an
 // earlier animation was added twice or left out.
@@ -251,7 +221,7 @@ void Triangle(cairo_t* cr, double cx, double cy, double r, double angle) {
 void FillGold(cairo_t* cr) {
     Source(cr, kGold);
     cairo_fill_preserve(cr);
-    Source(cr, Hex(0x5A3A10));
+    Source(cr, FromHex(0x5A3A10));
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
 }
@@ -367,7 +337,7 @@ void Padlock(cairo_t* cr, double cx, double cy, double r) {
     Source(cr, kInk);
     cairo_set_line_width(cr, r * 0.28);
     cairo_stroke_preserve(cr);
-    Source(cr, Hex(0xC9C4E8));
+    Source(cr, FromHex(0xC9C4E8));
     cairo_set_line_width(cr, r * 0.18);
     cairo_stroke(cr);
     RoundedRect(cr, cx - r * 0.8, cy - r * 0.05, r * 1.6, r * 1.1, r * 0.2);
@@ -426,8 +396,8 @@ void Owl(cairo_t* cr, double w, double h, int mood) {
     cairo_arc(cr, 0, 0, r, 0, 2 * kPi);
     cairo_restore(cr);
     cairo_pattern_t* body = cairo_pattern_create_radial(cx - r * 0.3, cy - r * 0.5, r * 0.1, cx, cy, r * 1.2);
-    Stop(body, 0, Hex(0x8E6BD6));
-    Stop(body, 1, Hex(0x3B2775));
+    Stop(body, 0, FromHex(0x8E6BD6));
+    Stop(body, 1, FromHex(0x3B2775));
     cairo_set_source(cr, body);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(body);
@@ -441,7 +411,7 @@ void Owl(cairo_t* cr, double w, double h, int mood) {
         cairo_line_to(cr, cx + side * r * 0.8, cy - r * 1.3);
         cairo_line_to(cr, cx + side * r * 0.78, cy - r * 0.6);
         cairo_close_path(cr);
-        Source(cr, Hex(0x5A3EA0));
+        Source(cr, FromHex(0x5A3EA0));
         cairo_fill_preserve(cr);
         Source(cr, kInk);
         cairo_set_line_width(cr, 2.5);
@@ -453,7 +423,7 @@ void Owl(cairo_t* cr, double w, double h, int mood) {
     cairo_scale(cr, 1, 0.8);
     cairo_arc(cr, 0, 0, r * 0.55, 0, 2 * kPi);
     cairo_restore(cr);
-    Source(cr, Hex(0xC9B6F0), 0.8);
+    Source(cr, FromHex(0xC9B6F0), 0.8);
     cairo_fill(cr);
     // eyes
     for (int side = -1; side <= 1; side += 2) {
@@ -483,7 +453,7 @@ void Owl(cairo_t* cr, double w, double h, int mood) {
     }
     // beak
     Triangle(cr, cx, cy - r * 0.02, r * 0.16, kPi / 2);
-    Source(cr, Hex(0xFFA63D));
+    Source(cr, FromHex(0xFFA63D));
     cairo_fill(cr);
     if (mood == 2) {
         // a talking mouth under the beak
@@ -492,7 +462,7 @@ void Owl(cairo_t* cr, double w, double h, int mood) {
         cairo_scale(cr, 1, 0.6);
         cairo_arc(cr, 0, 0, r * 0.12, 0, 2 * kPi);
         cairo_restore(cr);
-        Source(cr, Hex(0x2A0F30));
+        Source(cr, FromHex(0x2A0F30));
         cairo_fill(cr);
     }
 }
@@ -506,15 +476,15 @@ void ChapterPicture(cairo_t* cr, int w, int chapter, bool locked) {
     Source(cr, kInk, 0.85);
     cairo_fill(cr);
     RoundedRect(cr, px - 2, py - 2, pw + 4, 204, 12);
-    Source(cr, locked ? Hex(0x6C6890) : kGold);
+    Source(cr, locked ? FromHex(0x6C6890) : kGold);
     cairo_fill(cr);
     RoundedRect(cr, px, py, pw, 200, 10);
-    Source(cr, Hex(0x1B1840));
+    Source(cr, FromHex(0x1B1840));
     cairo_fill(cr);
     cairo_save(cr);
     RoundedRect(cr, px, py, pw, ph, 10);
     cairo_clip(cr);
-    const Rgb sky = locked ? Hex(0x2A2A40) : Hex(skies[chapter % 8]);
+    const Rgb sky = locked ? FromHex(0x2A2A40) : FromHex(skies[chapter % 8]);
     cairo_pattern_t* g = cairo_pattern_create_linear(0, py, 0, py + ph);
     Stop(g, 0, Mix(sky, {0, 0, 0}, 0.4));
     Stop(g, 1, Mix(sky, {1, 1, 1}, 0.15));
@@ -530,7 +500,7 @@ void ChapterPicture(cairo_t* cr, int w, int chapter, bool locked) {
         }
         Crescent(cr, px + pw * (0.2 + 0.08 * (chapter % 4)), py + 28, 13);
     }
-    const Rgb hill = locked ? Hex(0x3A3A52) : Hex(hills[chapter % 8]);
+    const Rgb hill = locked ? FromHex(0x3A3A52) : FromHex(hills[chapter % 8]);
     for (int layer = 0; layer < 2; ++layer) {
         cairo_new_path(cr);
         cairo_move_to(cr, px, py + ph);
@@ -560,9 +530,9 @@ void ChapterPicture(cairo_t* cr, int w, int chapter, bool locked) {
     // stars follow in white on the panel below, after a small star.
     const double mid = 108;
     RoundedRect(cr, px + 4, mid + 34, pw - 8, 40, 8);
-    Source(cr, locked ? Hex(0xB8B4D0) : kCream);
+    Source(cr, locked ? FromHex(0xB8B4D0) : kCream);
     cairo_fill_preserve(cr);
-    Source(cr, locked ? Hex(0x6C6890) : kGold);
+    Source(cr, locked ? FromHex(0x6C6890) : kGold);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
     if (!locked) PaintStar(cr, 62, mid + 87, 8, true);
@@ -580,14 +550,14 @@ void PaintGoalIcon(cairo_t* cr, int kind) {
         PaintTokenGem(cr, kind, c, c, 22);
         return;
     }
-    PaintRoundButton(cr, c, c, 24, Hex(0x2E2A6E));
+    PaintRoundButton(cr, c, c, 24, FromHex(0x2E2A6E));
     if (kind == kTaskCollect) {
         PaintTreasure(cr, c, c, 15, false);
     } else if (kind == kTaskLayers) {
         // two stacked tiles: the layered cells to clear
         for (int i = 1; i >= 0; --i) {
             RoundedRect(cr, c - 11 + 4 * i, c - 11 - 4 * i, 20, 20, 4);
-            Source(cr, i ? Hex(0x7A62C0) : Hex(0xB79CF0));
+            Source(cr, i ? FromHex(0x7A62C0) : FromHex(0xB79CF0));
             cairo_fill_preserve(cr);
             Source(cr, kInk);
             cairo_set_line_width(cr, 1.5);
@@ -598,13 +568,13 @@ void PaintGoalIcon(cairo_t* cr, int kind) {
     } else if ((kind >= 6 && kind <= 15) || kind == 45) {
         // obstacles: a wooden crate
         RoundedRect(cr, c - 12, c - 12, 24, 24, 3);
-        Source(cr, Hex(0xB0763A));
+        Source(cr, FromHex(0xB0763A));
         cairo_fill_preserve(cr);
-        Source(cr, Hex(0x4A2A10));
+        Source(cr, FromHex(0x4A2A10));
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
         CrossPath(cr, c, c, 10);
-        Source(cr, Hex(0x6A3E18));
+        Source(cr, FromHex(0x6A3E18));
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
     } else {
@@ -629,18 +599,18 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
 
     // 0: window box
     AddAnim(s, 0, "WINDOW", NineSlice(s, 30, 8, [](cairo_t* cr, double size) {
-                PaintPanelBox(cr, size, 6, 22, Hex(0x1F1B4E), 0.97, kGold, 4, true);
+                PaintPanelBox(cr, size, 6, 22, FromHex(0x1F1B4E), 0.97, kGold, 4, true);
             }));
     // 1: inner frame
     AddAnim(s, 1, "FRAME", NineSlice(s, 16, 8, [](cairo_t* cr, double size) {
-                PaintPanelBox(cr, size, 2, 12, Hex(0x2A2466), 0.9, Hex(0x7A62C0), 2, false);
+                PaintPanelBox(cr, size, 2, 12, FromHex(0x2A2466), 0.9, FromHex(0x7A62C0), 2, false);
             }));
     // 2: gold button, 3: violet button
     AddAnim(s, 2, "BUTTON", ThreeSlice(s, 26, 8, 60, [](cairo_t* cr, double w, double h) {
-                PaintPill(cr, w, h, Hex(0xFFD970), Hex(0xD08A1E), Hex(0x6A3E0C), 0.35);
+                PaintPill(cr, w, h, FromHex(0xFFD970), FromHex(0xD08A1E), FromHex(0x6A3E0C), 0.35);
             }));
     AddAnim(s, 3, "BUTTON_ALT", ThreeSlice(s, 26, 8, 60, [](cairo_t* cr, double w, double h) {
-                PaintPill(cr, w, h, Hex(0x8A6AE0), Hex(0x46288E), Hex(0x1C1040), 0.25);
+                PaintPill(cr, w, h, FromHex(0x8A6AE0), FromHex(0x46288E), FromHex(0x1C1040), 0.25);
             }));
     // 4: check box, 0 clear, 1 ticked
     {
@@ -652,7 +622,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
             Source(cr, kGold);
             cairo_fill(cr);
             RoundedRect(cr, 7, 7, 30, 30, 6);
-            Source(cr, Hex(0x16123A));
+            Source(cr, FromHex(0x16123A));
             cairo_fill(cr);
             if (ticked) {
                 CheckPath(cr, 22, 22, 11);
@@ -681,7 +651,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
             cairo_fill(cr);
         };
         const int fill = s.AddPictureFrame(8, kH, 0, 0, [=](cairo_t* cr) { groove(cr, 8, kPaleGold, kDeepGold); });
-        const int track = s.AddPictureFrame(8, kH, 0, 0, [=](cairo_t* cr) { groove(cr, 8, Hex(0x0E0C2A), Hex(0x2C2666)); });
+        const int track = s.AddPictureFrame(8, kH, 0, 0, [=](cairo_t* cr) { groove(cr, 8, FromHex(0x0E0C2A), FromHex(0x2C2666)); });
         const int left = s.AddPictureFrame(10, kH, -10, 0, [](cairo_t* cr) {
             cairo_arc(cr, 10, kH / 2.0, kH / 2.0, kPi / 2, 1.5 * kPi);
             Source(cr, kInk);
@@ -695,17 +665,17 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
             Source(cr, kInk);
             cairo_fill(cr);
             cairo_arc(cr, 0, kH / 2.0, kH / 2.0 - 2, -kPi / 2, kPi / 2);
-            Source(cr, Hex(0x2C2666));
+            Source(cr, FromHex(0x2C2666));
             cairo_fill(cr);
         });
         const int knob = s.AddPictureFrame(40, 40, -20, -12, [](cairo_t* cr) {
-            PaintRoundButton(cr, 20, 20, 17, Hex(0x5A3EA0));
+            PaintRoundButton(cr, 20, 20, 17, FromHex(0x5A3EA0));
             cairo_arc(cr, 20, 20, 5, 0, 2 * kPi);
             Source(cr, kPaleGold);
             cairo_fill(cr);
         });
         auto arrow = [](cairo_t* cr, double angle) {
-            PaintRoundButton(cr, 20, 20, 17, Hex(0x2E2A6E));
+            PaintRoundButton(cr, 20, 20, 17, FromHex(0x2E2A6E));
             Triangle(cr, 20, 20, 9, angle);
             FillGold(cr);
         };
@@ -715,20 +685,20 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
     }
     // 6: input box
     AddAnim(s, 6, "INPUTBOX", NineSlice(s, 14, 8, [](cairo_t* cr, double size) {
-                PaintPanelBox(cr, size, 1, 10, Hex(0x0E0C2C), 1.0, Hex(0xB08AF0), 2, false);
+                PaintPanelBox(cr, size, 1, 10, FromHex(0x0E0C2C), 1.0, FromHex(0xB08AF0), 2, false);
             }));
     // 7: chapter strip box
     AddAnim(s, 7, "PICLIST_BOX", NineSlice(s, 16, 8, [](cairo_t* cr, double size) {
-                PaintPanelBox(cr, size, 2, 12, Hex(0x120F34), 0.95, Hex(0x6A58B0), 2, false);
+                PaintPanelBox(cr, size, 2, 12, FromHex(0x120F34), 0.95, FromHex(0x6A58B0), 2, false);
             }));
     // 8: list box
     AddAnim(s, 8, "LISTBOX", NineSlice(s, 14, 8, [](cairo_t* cr, double size) {
-                PaintPanelBox(cr, size, 1, 10, Hex(0x120F34), 0.98, Hex(0x8A72D0), 2, false);
+                PaintPanelBox(cr, size, 1, 10, FromHex(0x120F34), 0.98, FromHex(0x8A72D0), 2, false);
             }));
     // 9: target box of the task list: the list gives it a 20 by 14 rectangle at
     // the icon's upper left, so the wide border holds a three-digit target
     AddAnim(s, 9, "TARGET_BOX", NineSlice(s, 17, 4, [](cairo_t* cr, double size) {
-                PaintPanelBox(cr, size, 1, 12, Hex(0x2B1F5C), 1.0, kGold, 1.5, true);
+                PaintPanelBox(cr, size, 1, 12, FromHex(0x2B1F5C), 1.0, kGold, 1.5, true);
             }));
     // 10: progress bar (0-2 back, 3-5 fill, 6-8 gloss)
     {
@@ -750,8 +720,8 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
                     cairo_new_path(cr);
                     RoundedRect(cr, 3, 3, full - 6, kH - 6, kH / 2.0 - 3);
                     cairo_pattern_t* g = cairo_pattern_create_linear(0, 3, 0, kH - 3);
-                    Stop(g, 0, Hex(0xB890FF));
-                    Stop(g, 1, Hex(0x6A3EC8));
+                    Stop(g, 0, FromHex(0xB890FF));
+                    Stop(g, 1, FromHex(0x6A3EC8));
                     cairo_set_source(cr, g);
                     cairo_fill(cr);
                     cairo_pattern_destroy(g);
@@ -778,7 +748,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
                 else if (i == 2) {
                     // dark on the gold buttons, outlined for the violet ones
                     Triangle(cr, 21, 20, 12, 0);
-                    Source(cr, Hex(0x3A2470));
+                    Source(cr, FromHex(0x3A2470));
                     cairo_fill_preserve(cr);
                     Source(cr, kPaleGold);
                     cairo_set_line_width(cr, 2);
@@ -798,17 +768,17 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
     }
     // 12: tutorial text box
     AddAnim(s, 12, "TUTORIAL_BOX", NineSlice(s, 26, 8, [](cairo_t* cr, double size) {
-                PaintPanelBox(cr, size, 4, 20, Hex(0xFFF3D6), 0.97, Hex(0x6A42B8), 4, true);
+                PaintPanelBox(cr, size, 4, 20, FromHex(0xFFF3D6), 0.97, FromHex(0x6A42B8), 4, true);
             }));
     // 13: round painted buttons (0 close, 1 help)
     AddAnim(s, 13, "ROUND_BUTTONS",
             {s.AddPictureFrame(56, 56, 0, 0, [](cairo_t* cr) {
-                 PaintRoundButton(cr, 28, 28, 25, Hex(0x3A2470));
+                 PaintRoundButton(cr, 28, 28, 25, FromHex(0x3A2470));
                  CrossPath(cr, 28, 28, 9);
                  StrokeIcon(cr, 4);
              }),
              s.AddPictureFrame(56, 56, 0, 0, [](cairo_t* cr) {
-                 PaintRoundButton(cr, 28, 28, 25, Hex(0x3A2470));
+                 PaintRoundButton(cr, 28, 28, 25, FromHex(0x3A2470));
                  Crescent(cr, 28, 28, 12);
              })});
     // 14: gold ornament under window titles
@@ -887,7 +857,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
                 PaintStar(cr, 22, 22, 12, true, k ? 0.3 : -0.3);
             }));
         frames.push_back(s.AddPictureFrame(84, 84, -42, -42, [](cairo_t* cr) {
-            PaintRoundButton(cr, 42, 42, 36, Hex(0x3A2470));
+            PaintRoundButton(cr, 42, 42, 36, FromHex(0x3A2470));
             PaintStar(cr, 42, 44, 22, true);
         }));
         AddAnim(s, 21, "OWL", frames);
@@ -908,7 +878,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
         using IconFn = std::function<void(cairo_t*, double, double, double)>;
         auto menuButton = [&](int slot, const IconFn& icon) {
             return s.AddPictureFrame(kMenuSize, kMenuSize, kMenuX, menuY(slot), [=](cairo_t* cr) {
-                PaintRoundButton(cr, kMenuSize / 2.0, kMenuSize / 2.0, kMenuSize / 2.0 - 3, Hex(0x2E2A6E));
+                PaintRoundButton(cr, kMenuSize / 2.0, kMenuSize / 2.0, kMenuSize / 2.0 - 3, FromHex(0x2E2A6E));
                 icon(cr, kMenuSize / 2.0, kMenuSize / 2.0, 18);
             });
         };
@@ -940,7 +910,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
     // 28: 0 list selection tile, 1 input caret (bottom at the origin)
     AddAnim(s, 28, "SELECTION_CARET",
             {s.AddPictureFrame(8, 8, 0, 0, [](cairo_t* cr) {
-                 const Rgb violet = Hex(0x8A6AE0);
+                 const Rgb violet = FromHex(0x8A6AE0);
                  cairo_set_source_rgba(cr, violet.r, violet.g, violet.b, 0.55);
                  cairo_paint(cr);
              }),
@@ -958,7 +928,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
         const int xs[4] = {-30, -30, -64, 4};
         for (int k = 0; k < 4; ++k)
             frames.push_back(s.AddPictureFrame(60, 60, xs[k], -30, [a = angles[k]](cairo_t* cr) {
-                PaintRoundButton(cr, 30, 30, 26, Hex(0x3A2470));
+                PaintRoundButton(cr, 30, 30, 26, FromHex(0x3A2470));
                 Triangle(cr, 30 + 2 * std::cos(a), 30 + 2 * std::sin(a), 12, a);
                 FillGold(cr);
             }));
@@ -968,7 +938,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
     AddAnim(s, 30, "DARKEN", {s.AddPictureFrame(160, 96, -80, -48, [](cairo_t* cr) { DarkenSprite(cr, 160, 96); })});
     // 31: window title plate
     AddAnim(s, 31, "TITLE_PLATE", ThreeSlice(s, 40, 8, 62, [](cairo_t* cr, double w, double h) {
-                PaintPill(cr, w, h, Hex(0x6A44C0), Hex(0x35207A), kGold, 0.18);
+                PaintPill(cr, w, h, FromHex(0x6A44C0), FromHex(0x35207A), kGold, 0.18);
             }));
     // 32: padlock decoration
     AddAnim(s, 32, "LOCK", {s.AddPictureFrame(80, 80, 0, 0, [](cairo_t* cr) {
@@ -1026,7 +996,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
     // 38: continue mark on the tutorial box's top-right corner, beside the
     // text area (which ends at the origin) rather than over its first line
     AddAnim(s, 38, "TUT_CONTINUE", {s.AddPictureFrame(56, 56, 2, -28, [](cairo_t* cr) {
-                PaintRoundButton(cr, 28, 28, 25, Hex(0x4A2C8A));
+                PaintRoundButton(cr, 28, 28, 25, FromHex(0x4A2C8A));
                 Triangle(cr, 30, 28, 11, 0);
                 FillGold(cr);
             })});
