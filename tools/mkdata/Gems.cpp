@@ -13,14 +13,7 @@ namespace {
 
 // A white point of light.
 void Highlight(cairo_t* cr, double cx, double cy, double r, double a) {
-    cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
-    cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, a);
-    cairo_pattern_add_color_stop_rgba(p, 0.5, 1, 1, 1, a * 0.45);
-    cairo_pattern_add_color_stop_rgba(p, 1, 1, 1, 1, 0);
-    cairo_set_source(cr, p);
-    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    RadialGlow(cr, cx, cy, r, {1, 1, 1}, a, 0.5, 0.45);
 }
 
 } // namespace
