@@ -45,4 +45,14 @@ void FillAndOutline(cairo_t* cr, cairo_pattern_t* gradient, Rgb outline, double 
     cairo_stroke(cr);
 }
 
+void StrokeHaloAndCore(cairo_t* cr, Rgb halo, double haloAlpha, double haloWidth, Rgb core, double coreAlpha,
+                       double coreWidth) {
+    Source(cr, halo, haloAlpha);
+    cairo_set_line_width(cr, haloWidth);
+    cairo_stroke_preserve(cr);
+    Source(cr, core, coreAlpha);
+    cairo_set_line_width(cr, coreWidth);
+    cairo_stroke(cr);
+}
+
 } // namespace mkdata

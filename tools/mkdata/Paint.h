@@ -33,4 +33,8 @@ void FillWith(cairo_t* cr, cairo_pattern_t* gradient);
 // strokes the same path in the outline colour.
 void FillAndOutline(cairo_t* cr, cairo_pattern_t* gradient, Rgb outline, double alpha, double width);
 
+// Strokes the current path twice: a wide halo, then a narrow core over it.
+void StrokeHaloAndCore(cairo_t* cr, Rgb halo, double haloAlpha, double haloWidth, Rgb core, double coreAlpha,
+                       double coreWidth);
+
 } // namespace mkdata

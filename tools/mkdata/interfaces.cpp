@@ -174,9 +174,7 @@ void PaintPill(cairo_t* cr, double w, double h, Rgb top, Rgb bottom, Rgb rim, do
     Stop(g, 0, top);
     Stop(g, 1, bottom);
     RoundedRect(cr, 3.5, 3, w - 7, h - 9, h * 0.36);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, g);
     if (gloss > 0) {
         RoundedRect(cr, 8, 5, w - 16, (h - 9) * 0.42, h * 0.2);
         cairo_set_source_rgba(cr, 1, 1, 1, gloss);
@@ -196,16 +194,12 @@ void PaintRoundButton(cairo_t* cr, double cx, double cy, double r, Rgb face) {
     Stop(rim, 0, kPaleGold);
     Stop(rim, 1, kDeepGold);
     cairo_arc(cr, cx, cy, r - 1.5, 0, 2 * kPi);
-    cairo_set_source(cr, rim);
-    cairo_fill(cr);
-    cairo_pattern_destroy(rim);
+    FillWith(cr, rim);
     cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy - r * 0.4, r * 0.1, cx, cy, r);
     Stop(g, 0, Mix(face, {1, 1, 1}, 0.25));
     Stop(g, 1, face);
     cairo_arc(cr, cx, cy, r - 5, 0, 2 * kPi);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, g);
 }
 
 void Triangle(cairo_t* cr, double cx, double cy, double r, double angle) {
@@ -229,12 +223,7 @@ void FillGold(cairo_t* cr) {
 void StrokeIcon(cairo_t* cr, double width) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    Source(cr, kInk, 0.8);
-    cairo_set_line_width(cr, width + 3);
-    cairo_stroke_preserve(cr);
-    Source(cr, kPaleGold);
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
+    StrokeHaloAndCore(cr, kInk, 0.8, width + 3, kPaleGold, 1.0, width);
 }
 
 void CrossPath(cairo_t* cr, double cx, double cy, double r) {
@@ -334,12 +323,7 @@ void Padlock(cairo_t* cr, double cx, double cy, double r) {
     cairo_line_to(cr, cx + r * 0.5, cy + r * 0.1);
     cairo_move_to(cr, cx - r * 0.5, cy + r * 0.1);
     cairo_line_to(cr, cx - r * 0.5, cy - r * 0.2);
-    Source(cr, kInk);
-    cairo_set_line_width(cr, r * 0.28);
-    cairo_stroke_preserve(cr);
-    Source(cr, FromHex(0xC9C4E8));
-    cairo_set_line_width(cr, r * 0.18);
-    cairo_stroke(cr);
+    StrokeHaloAndCore(cr, kInk, 1.0, r * 0.28, FromHex(0xC9C4E8), 1.0, r * 0.18);
     RoundedRect(cr, cx - r * 0.8, cy - r * 0.05, r * 1.6, r * 1.1, r * 0.2);
     FillGold(cr);
     cairo_arc(cr, cx, cy + r * 0.4, r * 0.16, 0, 2 * kPi);
@@ -354,9 +338,7 @@ void Crescent(cairo_t* cr, double cx, double cy, double r) {
     cairo_pattern_t* g = cairo_pattern_create_linear(cx - r, cy - r, cx + r, cy + r);
     Stop(g, 0, kPaleGold);
     Stop(g, 1, kGold);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, g);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_arc(cr, cx + r * 0.45, cy - r * 0.25, r * 0.85, 0, 2 * kPi);
     cairo_fill(cr);
@@ -370,12 +352,7 @@ void Lantern(cairo_t* cr, double cx, double cy, double r, double light) {
     cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy + r * 0.1, 0, cx, cy + r * 0.1, r * 0.7);
     Stop(g, 0, Mix(kPaleGold, {1, 1, 1}, 0.5 * light));
     Stop(g, 1, Mix(kPlum, kGold, light));
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    Source(cr, kInk);
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    FillAndOutline(cr, g, kInk, 1.0, 2.5);
     RoundedRect(cr, cx - r * 0.62, cy - r * 0.72, r * 1.24, r * 0.22, 3);
     FillGold(cr);
     RoundedRect(cr, cx - r * 0.62, cy + r * 0.72, r * 1.24, r * 0.2, 3);
@@ -398,12 +375,7 @@ void Owl(cairo_t* cr, double w, double h, int mood) {
     cairo_pattern_t* body = cairo_pattern_create_radial(cx - r * 0.3, cy - r * 0.5, r * 0.1, cx, cy, r * 1.2);
     Stop(body, 0, FromHex(0x8E6BD6));
     Stop(body, 1, FromHex(0x3B2775));
-    cairo_set_source(cr, body);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(body);
-    Source(cr, kInk);
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    FillAndOutline(cr, body, kInk, 1.0, 3);
     // ears
     for (int side = -1; side <= 1; side += 2) {
         cairo_new_path(cr);
@@ -642,9 +614,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
             Stop(g, 0, top);
             Stop(g, 1, bottom);
             cairo_rectangle(cr, 0, 2, w, kH - 4);
-            cairo_set_source(cr, g);
-            cairo_fill(cr);
-            cairo_pattern_destroy(g);
+            FillWith(cr, g);
             cairo_rectangle(cr, 0, 0, w, 2);
             cairo_rectangle(cr, 0, kH - 2, w, 2);
             Source(cr, kInk);
@@ -722,9 +692,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
                     cairo_pattern_t* g = cairo_pattern_create_linear(0, 3, 0, kH - 3);
                     Stop(g, 0, FromHex(0xB890FF));
                     Stop(g, 1, FromHex(0x6A3EC8));
-                    cairo_set_source(cr, g);
-                    cairo_fill(cr);
-                    cairo_pattern_destroy(g);
+                    FillWith(cr, g);
                 } else {
                     cairo_new_path(cr);
                     RoundedRect(cr, 5, 4, full - 10, 5, 2.5);
@@ -788,9 +756,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
                 Stop(g, 0.5, kGold, 1);
                 Stop(g, 1, kGold, 0);
                 cairo_rectangle(cr, 0, 11, 240, 2);
-                cairo_set_source(cr, g);
-                cairo_fill(cr);
-                cairo_pattern_destroy(g);
+                FillWith(cr, g);
                 PaintStar(cr, 120, 12, 10, true);
                 PaintStar(cr, 96, 12, 5, true);
                 PaintStar(cr, 144, 12, 5, true);
@@ -837,9 +803,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
                 Stop(g, 0.88, kPlum, 0.9);
                 Stop(g, 1, kPlum, 0);
                 cairo_rectangle(cr, 0, 0, 32, 128);
-                cairo_set_source(cr, g);
-                cairo_fill(cr);
-                cairo_pattern_destroy(g);
+                FillWith(cr, g);
                 cairo_rectangle(cr, 0, 14, 32, 3);
                 cairo_rectangle(cr, 0, 111, 32, 3);
                 Source(cr, kGold, 0.9);

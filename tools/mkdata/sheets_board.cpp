@@ -64,9 +64,7 @@ void Arrow(cairo_t* cr, double cx, double cy, double dx, double dy, double len, 
     cairo_pattern_t* p = cairo_pattern_create_linear(0, -h, 0, h);
     Stop(p, 0, Lighter(fill, 0.5), alpha);
     Stop(p, 1, fill, alpha);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    FillWith(cr, p);
     cairo_restore(cr);
 }
 
@@ -143,9 +141,7 @@ int SwapArrowFrame(BsxSheet& s, double dx, double dy) {
                 Stop(g, 0, {1.0, 0.95, 0.7}, 0.95);
                 Stop(g, 0.5, {1.0, 0.8, 0.35}, 0.85);
                 Stop(g, 1, {1.0, 0.95, 0.7}, 0.95);
-                cairo_set_source(cr, g);
-                cairo_fill(cr);
-                cairo_pattern_destroy(g);
+                FillWith(cr, g);
             }
         }
     });
@@ -163,12 +159,7 @@ void PaintTile(cairo_t* cr, Rgb base, double alpha, int layers, bool morph) {
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, kCell);
     Stop(p, 0, Lighter(base, 0.12), alpha);
     Stop(p, 1, Darker(base, 0.12), alpha);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.10);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    FillAndOutline(cr, p, {1, 1, 1}, 0.10, 1.5);
     if (layers > 0) {
         const Rgb frost = Lighter(FromHex(0xE8B84A), 0.15 * (3 - layers));
         for (int i = 0; i < layers; ++i) {
@@ -206,10 +197,8 @@ void PaintEdge(cairo_t* cr, int mask) {
         cairo_pattern_add_color_stop_rgba(p, 0, 1.0, 0.93, 0.75, 0.95);
         cairo_pattern_add_color_stop_rgba(p, 0.5, 0.95, 0.75, 0.45, 0.9);
         cairo_pattern_add_color_stop_rgba(p, 1, 0.35, 0.2, 0.3, 0.0);
-        cairo_set_source(cr, p);
         cairo_rectangle(cr, x, y, w, h);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
+        FillWith(cr, p);
     };
     if (mask & 1) strip(0, 0, kCell, t, 0, 0, 0, t);
     if (mask & 4) strip(0, kCell - t, kCell, t, 0, kCell, 0, kCell - t);
@@ -224,10 +213,8 @@ void PaintCorner(cairo_t* cr, int c) {
     cairo_pattern_add_color_stop_rgba(p, 0, 1.0, 0.93, 0.75, 0.95);
     cairo_pattern_add_color_stop_rgba(p, 0.6, 0.95, 0.75, 0.45, 0.8);
     cairo_pattern_add_color_stop_rgba(p, 1, 0.35, 0.2, 0.3, 0.0);
-    cairo_set_source(cr, p);
     cairo_arc(cr, cx, cy, 7, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    FillWith(cr, p);
 }
 
 // The conveyor belt: straight (vertical, moving up as the frame grows) or the
@@ -315,12 +302,7 @@ void PaintBadge(cairo_t* cr, Rgb c, bool blink) {
     cairo_pattern_t* p = cairo_pattern_create_radial(cx - 4, cy - 5, 1, cx, cy, r);
     Stop(p, 0, Lighter(c, blink ? 0.8 : 0.4));
     Stop(p, 1, blink ? Lighter(c, 0.3) : Darker(c, 0.35));
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    FillAndOutline(cr, p, {1, 1, 1}, 0.9, 2);
 }
 
 // A wooden crate, cracked by stage (0 whole, 1 cracked, 2 splintered).
@@ -333,12 +315,7 @@ void PaintCrate(cairo_t* cr, int stage) {
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 4, 0, 60);
     Stop(p, 0, Lighter(wood, 0.25));
     Stop(p, 1, Darker(wood, 0.3));
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    Source(cr, Darker(wood, 0.6));
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    FillAndOutline(cr, p, Darker(wood, 0.6), 1.0, 3);
     for (int i = 1; i < 3; ++i) { // planks
         cairo_move_to(cr, 6, 4 + i * 56 / 3.0);
         cairo_line_to(cr, 58, 4 + i * 56 / 3.0);
@@ -412,12 +389,7 @@ void PaintChain(cairo_t* cr, double x0, double y0, double x1, double y1) {
         cairo_new_path(cr);
         cairo_arc(cr, 0, 0, 7, 0, 2 * kPi);
         cairo_restore(cr);
-        cairo_set_source_rgba(cr, 0.15, 0.15, 0.2, 0.7);
-        cairo_set_line_width(cr, 5.5);
-        cairo_stroke_preserve(cr);
-        cairo_set_source_rgba(cr, 0.82, 0.84, 0.9, 1);
-        cairo_set_line_width(cr, 3);
-        cairo_stroke(cr);
+        StrokeHaloAndCore(cr, {0.15, 0.15, 0.2}, 0.7, 5.5, {0.82, 0.84, 0.9}, 1, 3);
     }
 }
 
@@ -431,12 +403,7 @@ void PaintPadlock(cairo_t* cr, double cx, double cy) {
     cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - 4, 0, cy + 12);
     cairo_pattern_add_color_stop_rgb(p, 0, 1.0, 0.85, 0.35);
     cairo_pattern_add_color_stop_rgb(p, 1, 0.75, 0.5, 0.1);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    cairo_set_source_rgba(cr, 0.35, 0.2, 0.05, 1);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    FillAndOutline(cr, p, {0.35, 0.2, 0.05}, 1, 1.5);
     cairo_arc(cr, cx, cy + 3, 2.5, 0, 2 * kPi);
     cairo_fill(cr);
 }
@@ -461,12 +428,7 @@ void PaintHammer(cairo_t* cr, double px, double py, double hx, double hy) {
     cairo_pattern_t* p = cairo_pattern_create_linear(-9, 0, 9, 0);
     cairo_pattern_add_color_stop_rgb(p, 0, 0.95, 0.95, 1.0);
     cairo_pattern_add_color_stop_rgb(p, 1, 0.45, 0.48, 0.6);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    cairo_set_source_rgba(cr, 0.15, 0.15, 0.25, 1);
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    FillAndOutline(cr, p, {0.15, 0.15, 0.25}, 1, 2.5);
     cairo_restore(cr);
 }
 
@@ -475,9 +437,7 @@ void PaintBomb(cairo_t* cr, double cx, double cy, double r) {
     cairo_pattern_t* p = cairo_pattern_create_radial(cx - r * 0.4, cy - r * 0.4, 1, cx, cy, r);
     cairo_pattern_add_color_stop_rgb(p, 0, 0.55, 0.55, 0.7);
     cairo_pattern_add_color_stop_rgb(p, 1, 0.08, 0.08, 0.14);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    FillWith(cr, p);
     RoundedRect(cr, cx - 6, cy - r - 6, 12, 9, 2);
     cairo_set_source_rgba(cr, 0.6, 0.6, 0.7, 1);
     cairo_fill(cr);
@@ -523,12 +483,7 @@ bool BuildTiles(const Context& ctx) {
                 cairo_pattern_t* p = cairo_pattern_create_radial(24, 24, 2, 32, 32, 26);
                 cairo_pattern_add_color_stop_rgb(p, 0, 0.45, 0.35, 0.55);
                 cairo_pattern_add_color_stop_rgb(p, 1, 0.08, 0.05, 0.12);
-                cairo_set_source(cr, p);
-                cairo_fill_preserve(cr);
-                cairo_pattern_destroy(p);
-                cairo_set_source_rgba(cr, 0.95, 0.9, 1, 0.9);
-                cairo_set_line_width(cr, 2.5);
-                cairo_stroke(cr);
+                FillAndOutline(cr, p, {0.95, 0.9, 1}, 0.9, 2.5);
                 for (int i = 0; i < 6; ++i) {
                     const double a = i * kPi / 3 + 0.3;
                     const Rgb c = FromHex(kTokenColours[i]);
@@ -612,12 +567,7 @@ bool BuildTiles(const Context& ctx) {
                 cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 64, 64);
                 cairo_pattern_add_color_stop_rgba(p, 0, 0.85, 0.97, 1.0, 0.75);
                 cairo_pattern_add_color_stop_rgba(p, 1, 0.45, 0.75, 0.95, 0.55);
-                cairo_set_source(cr, p);
-                cairo_fill_preserve(cr);
-                cairo_pattern_destroy(p);
-                cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
-                cairo_set_line_width(cr, 2.5);
-                cairo_stroke(cr);
+                FillAndOutline(cr, p, {1, 1, 1}, 0.95, 2.5);
                 cairo_move_to(cr, 10, 22);
                 cairo_line_to(cr, 22, 10);
                 cairo_move_to(cr, 12, 34);
@@ -656,12 +606,7 @@ bool BuildTiles(const Context& ctx) {
                     cairo_pattern_t* p = cairo_pattern_create_radial(28, 26, 2, 32, 32, 30);
                     Stop(p, 0, Lighter(leaf, 0.4));
                     Stop(p, 1, Darker(leaf, 0.35));
-                    cairo_set_source(cr, p);
-                    cairo_fill_preserve(cr);
-                    cairo_pattern_destroy(p);
-                    Source(cr, Darker(leaf, 0.6));
-                    cairo_set_line_width(cr, 1.8);
-                    cairo_stroke(cr);
+                    FillAndOutline(cr, p, Darker(leaf, 0.6), 1.0, 1.8);
                 }
                 for (int i = 0; i < 5; ++i) { // thorns
                     const double a = i * 2 * kPi / 5 + 0.4;
@@ -735,12 +680,7 @@ bool BuildTiles(const Context& ctx) {
                     cairo_pattern_t* p = cairo_pattern_create_linear(-sp[2], 0, sp[2], 0);
                     cairo_pattern_add_color_stop_rgb(p, 0, 0.85, 0.6, 1.0);
                     cairo_pattern_add_color_stop_rgb(p, 1, 0.35, 0.12, 0.55);
-                    cairo_set_source(cr, p);
-                    cairo_fill_preserve(cr);
-                    cairo_pattern_destroy(p);
-                    cairo_set_source_rgba(cr, 0.2, 0.05, 0.3, 1);
-                    cairo_set_line_width(cr, 2);
-                    cairo_stroke(cr);
+                    FillAndOutline(cr, p, {0.2, 0.05, 0.3}, 1, 2);
                     cairo_restore(cr);
                 }
             });
@@ -756,12 +696,7 @@ bool BuildTiles(const Context& ctx) {
                         cairo_move_to(cr, d ? 50 : 14, 14);
                         cairo_line_to(cr, d ? 14 : 50, 50);
                     }
-                    cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
-                    cairo_set_line_width(cr, 9);
-                    cairo_stroke_preserve(cr);
-                    cairo_set_source_rgba(cr, 1, 1, 0.95, 1);
-                    cairo_set_line_width(cr, 3.5);
-                    cairo_stroke(cr);
+                    StrokeHaloAndCore(cr, {1, 1, 1}, 0.45, 9, {1, 1, 0.95}, 1, 3.5);
                 })});
     // 34-36 are not drawn by the board; they keep the positions of the later animations
     for (int i = 34; i <= 36; ++i) AddAnim(s, i, "UNUSED_" + std::to_string(i), {s.AddEmptyFrame()});
@@ -777,10 +712,8 @@ bool BuildTiles(const Context& ctx) {
                 cairo_pattern_add_color_stop_rgba(p, 0, 1, 0.8, 1, 0);
                 cairo_pattern_add_color_stop_rgba(p, 0.5, 1, 1, 1, 0.9);
                 cairo_pattern_add_color_stop_rgba(p, 1, 1, 0.8, 1, 0);
-                cairo_set_source(cr, p);
                 cairo_rectangle(cr, 0, 5, 48, 14);
-                cairo_fill(cr);
-                cairo_pattern_destroy(p);
+                FillWith(cr, p);
                 for (int i = 0; i < 2; ++i) Glow(cr, 12 + i * 24, 12, 8, {1, 0.95, 0.8}, 0.9);
             })});
     // 40 exit arrows: 0 up (near the bottom), 1 right (near the left), 2 down (near the top), 3 left (near the right)
@@ -817,9 +750,7 @@ bool BuildTiles(const Context& ctx) {
                 cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 1);
                 cairo_pattern_add_color_stop_rgba(p, 0.5, 1, 0.85, 0.4, 0.9);
                 cairo_pattern_add_color_stop_rgba(p, 1, 1, 0.4, 0.2, 0.0);
-                cairo_set_source(cr, p);
-                cairo_fill(cr);
-                cairo_pattern_destroy(p);
+                FillWith(cr, p);
             })});
     // 43 area booster (a bomb), 44 single booster (a hammer pivoting at the origin,
     // its head lands on the cell 70 units to the left after a swing of 1 radian)
@@ -872,12 +803,7 @@ void PaintPanel(cairo_t* cr) {
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, kPanelH);
     cairo_pattern_add_color_stop_rgba(p, 0, 0.22, 0.18, 0.42, 0.92);
     cairo_pattern_add_color_stop_rgba(p, 1, 0.10, 0.08, 0.24, 0.92);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    cairo_set_source_rgba(cr, 1.0, 0.85, 0.55, 0.9);
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    FillAndOutline(cr, p, {1.0, 0.85, 0.55}, 0.9, 3);
     PanelBox(cr, 14, 12, 122, 180);   // goals: the task and the tile layers
     PanelBox(cr, 134, 12, 226, 100);  // moves
     PanelBox(cr, 14, 188, 226, 302);  // score and its bar
@@ -925,12 +851,7 @@ bool BuildHud(const Context& ctx) {
                 cairo_pattern_t* p = cairo_pattern_create_radial(23, 22, 2, 30, 30, 29);
                 cairo_pattern_add_color_stop_rgba(p, 0, 0.45, 0.4, 0.7, 1);
                 cairo_pattern_add_color_stop_rgba(p, 1, 0.15, 0.12, 0.3, 1);
-                cairo_set_source(cr, p);
-                cairo_fill_preserve(cr);
-                cairo_pattern_destroy(p);
-                cairo_set_source_rgba(cr, 1, 0.85, 0.55, 0.9);
-                cairo_set_line_width(cr, 2.5);
-                cairo_stroke(cr);
+                FillAndOutline(cr, p, {1, 0.85, 0.55}, 0.9, 2.5);
             }));
         AddHudAnim(s, 2, "SLOTS", frames);
     }
@@ -981,12 +902,7 @@ bool BuildHud(const Context& ctx) {
                 cairo_line_to(cr, -3, 8);
                 cairo_line_to(cr, 11, -9);
                 cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-                cairo_set_source_rgba(cr, 0, 0.3, 0, 0.6);
-                cairo_set_line_width(cr, 8);
-                cairo_stroke_preserve(cr);
-                cairo_set_source_rgb(cr, 0.5, 1, 0.5);
-                cairo_set_line_width(cr, 4.5);
-                cairo_stroke(cr);
+                StrokeHaloAndCore(cr, {0, 0.3, 0}, 0.6, 8, {0.5, 1, 0.5}, 1.0, 4.5);
             });
         };
         AddHudAnim(s, 7, "TICKS", {tick(1.0), tick(0.8)});
