@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,17 @@ void PaintTile(cairo_t* cr, Rgb base, double alpha, int layers, bool morph) {
     }
 }
 
+// The five tile frames of the board's checkerboard: dark, dark with one to
+// three layers (warmer as the layers grow), light.
+std::vector<int> TileFrames(BsxSheet& s, Rgb dark, Rgb light, Rgb layerTint, double alpha, bool morph) {
+    std::vector<int> frames;
+    frames.push_back(CellFrame(s, [&](cairo_t* cr) { PaintTile(cr, dark, alpha, 0, morph); }));
+    for (int l = 1; l <= 3; ++l)
+        frames.push_back(CellFrame(s, [&](cairo_t* cr) { PaintTile(cr, Mix(dark, layerTint, 0.3 * l), 0.85, l, morph); }));
+    frames.push_back(CellFrame(s, [&](cairo_t* cr) { PaintTile(cr, light, alpha, 0, morph); }));
+    return frames;
+}
+
 // A board border strip along side bit (1 top, 2 right, 4 bottom, 8 left) of a hole cell.
 void PaintEdge(cairo_t* cr, int mask) {
     const double t = 6;
@@ -305,6 +317,21 @@ void PaintBadge(cairo_t* cr, Rgb c, bool blink) {
     FillAndOutline(cr, p, {1, 1, 1}, 0.9, 2);
 }
 
+// A dark crack through the points, as a crate splinters.
+void Crack(cairo_t* cr, std::initializer_list<std::pair<double, double>> points) {
+    bool first = true;
+    for (const auto& [x, y] : points) {
+        if (first)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
+        first = false;
+    }
+    cairo_set_source_rgba(cr, 0.15, 0.08, 0.03, 0.9);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+}
+
 // A wooden crate, cracked by stage (0 whole, 1 cracked, 2 splintered).
 void PaintCrate(cairo_t* cr, int stage) {
     const Rgb wood = FromHex(0xB07A45);
@@ -328,23 +355,9 @@ void PaintCrate(cairo_t* cr, int stage) {
     Source(cr, Darker(wood, 0.5));
     cairo_set_line_width(cr, 6);
     cairo_stroke(cr);
-    if (stage >= 1) {
-        cairo_move_to(cr, 40, 4);
-        cairo_line_to(cr, 34, 20);
-        cairo_line_to(cr, 44, 30);
-        cairo_line_to(cr, 38, 44);
-        cairo_set_source_rgba(cr, 0.15, 0.08, 0.03, 0.9);
-        cairo_set_line_width(cr, 2.5);
-        cairo_stroke(cr);
-    }
+    if (stage >= 1) Crack(cr, {{40, 4}, {34, 20}, {44, 30}, {38, 44}});
     if (stage >= 2) {
-        cairo_move_to(cr, 4, 36);
-        cairo_line_to(cr, 20, 32);
-        cairo_line_to(cr, 26, 46);
-        cairo_line_to(cr, 22, 60);
-        cairo_set_source_rgba(cr, 0.15, 0.08, 0.03, 0.9);
-        cairo_set_line_width(cr, 2.5);
-        cairo_stroke(cr);
+        Crack(cr, {{4, 36}, {20, 32}, {26, 46}, {22, 60}});
         cairo_new_path(cr);
         cairo_move_to(cr, 44, 60);
         cairo_line_to(cr, 60, 44);
@@ -507,12 +520,7 @@ bool BuildTiles(const Context& ctx) {
     }
     // 8 tiles: 0 and 4 checkerboard, 1-3 layers, 5 booster target
     {
-        const Rgb dark = FromHex(0x272B56), light = FromHex(0x3D4682);
-        std::vector<int> frames;
-        frames.push_back(CellFrame(s, [&](cairo_t* cr) { PaintTile(cr, dark, 0.78, 0, false); }));
-        for (int l = 1; l <= 3; ++l)
-            frames.push_back(CellFrame(s, [&](cairo_t* cr) { PaintTile(cr, Mix(dark, FromHex(0x6A4A7A), 0.3 * l), 0.85, l, false); }));
-        frames.push_back(CellFrame(s, [&](cairo_t* cr) { PaintTile(cr, light, 0.78, 0, false); }));
+        std::vector<int> frames = TileFrames(s, FromHex(0x272B56), FromHex(0x3D4682), FromHex(0x6A4A7A), 0.78, false);
         frames.push_back(CellFrame(s, [](cairo_t* cr) {
             RoundedRect(cr, 3, 3, kCell - 6, kCell - 6, 10);
             cairo_set_source_rgba(cr, 1, 0.9, 0.6, 0.25);
@@ -728,13 +736,8 @@ bool BuildTiles(const Context& ctx) {
     }
     // 41 morph tiles: as the tiles, with a swirl
     {
-        const Rgb dark = FromHex(0x3B2C5C), light = FromHex(0x4B3A78);
-        std::vector<int> frames;
-        frames.push_back(CellFrame(s, [&](cairo_t* cr) { PaintTile(cr, dark, 0.8, 0, true); }));
-        for (int l = 1; l <= 3; ++l)
-            frames.push_back(CellFrame(s, [&](cairo_t* cr) { PaintTile(cr, Mix(dark, FromHex(0x7A4A8A), 0.3 * l), 0.85, l, true); }));
-        frames.push_back(CellFrame(s, [&](cairo_t* cr) { PaintTile(cr, light, 0.8, 0, true); }));
-        AddAnim(s, 41, "MORPH_TILES", frames);
+        AddAnim(s, 41, "MORPH_TILES",
+                TileFrames(s, FromHex(0x3B2C5C), FromHex(0x4B3A78), FromHex(0x7A4A8A), 0.8, true));
     }
     // 42 blast of two colour bombs
     AddAnim(s, 42, "BLAST", {s.AddPictureFrame(200, 200, -100, -100, [](cairo_t* cr) {
