@@ -5,6 +5,9 @@
 #include "core/TextConvert.h"
 #include "game/Map.h"
 #include "media/SpriteCollection.h"
+#include "media/SpriteDraw.h"
+#include "platform/SpriteBatch.h"
+#include "support/HeadlessRenderer.h"
 #include "core/HashedString.h"
 #include "game/GameFrame.h"
 #include "ui/Control.h"
@@ -13,6 +16,7 @@
 #include "ui/FrameState.h"
 #include "ui/Layer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -76,6 +80,45 @@ TEST(MapData, CoverPiecesAllHaveWidth) {
         s.GetFrameBounds(&r, MAP_ANIM_COVER, k);
         EXPECT_GT(r.w, 0) << k;
     }
+}
+
+// Cover pieces are soft clouds: nothing of their art reaches the edge of
+// their frame, where it would be cut off in a straight line.
+TEST(MapData, CoverPiecesFadeOutInsideTheirFrames) {
+    SpriteCollection s;
+    ASSERT_TRUE(SUCCEEDED(s.loadSpriteXML(L"Data/maps/mapall.bsx")));
+    constexpr int kMargin = 20;
+    int w = 0, h = 0;
+    for (int k = 0; k < s.GetFramesCount(MAP_ANIM_COVER); ++k) {
+        SpriteRect r;
+        s.GetFrameBounds(&r, MAP_ANIM_COVER, k);
+        w = std::max(w, r.w);
+        h = std::max(h, r.h);
+    }
+    HeadlessRenderer screen{w + 2 * kMargin, h + 2 * kMargin};
+    ASSERT_TRUE(screen.Ok()) << screen.Error();
+    ASSERT_EQ(s.OnCreateDevice(&screen.Device()), S_OK);
+    plat::SpriteBatch batch(screen.Device());
+    g_pSprite = &batch;
+    for (int k = 0; k < s.GetFramesCount(MAP_ANIM_COVER); ++k) {
+        SCOPED_TRACE("cover piece " + std::to_string(k));
+        SpriteRect r;
+        s.GetFrameBounds(&r, MAP_ANIM_COVER, k);
+        screen.ResetState();
+        screen.Device().Clear(0x00000000u);
+        batch.Begin();
+        s.DrawFrame(static_cast<float>(kMargin - r.x), static_cast<float>(kMargin - r.y), MAP_ANIM_COVER, k, 0xFFFFFFFFu);
+        batch.End();
+        const plat::Image frame = screen.Capture();
+        int opaqueOnEdge = 0;
+        for (int x = kMargin; x < kMargin + r.w; ++x)
+            for (int y : {kMargin, kMargin + r.h - 1}) opaqueOnEdge += (frame.pixels[y * frame.width + x] >> 24) > 8;
+        for (int y = kMargin; y < kMargin + r.h; ++y)
+            for (int x : {kMargin, kMargin + r.w - 1}) opaqueOnEdge += (frame.pixels[y * frame.width + x] >> 24) > 8;
+        EXPECT_EQ(opaqueOnEdge, 0);
+    }
+    g_pSprite = nullptr;
+    s.OnDestroyDevice();
 }
 
 TEST(MapData, LoadPlacesTheFirstPageWithItsCover) {

@@ -117,6 +117,8 @@ void StarPath(cairo_t* cr, double cx, double cy, double r) {
     cairo_close_path(cr);
 }
 
+// A cloud of seven puffs around a 300 by 260 box; the puffs reach up to 45
+// units beyond its sides and 12 beyond its top and bottom.
 void PaintCloud(cairo_t* cr, int k) {
     const int w = 300, h = 260;
     for (int b = 0; b < 7; ++b) {
@@ -125,6 +127,17 @@ void PaintCloud(cairo_t* cr, int k) {
         Source(cr, {0.18 + 0.04 * k, 0.14, 0.26}, 0.9);
         cairo_fill(cr);
     }
+}
+
+// A cover piece: a cloud in a frame with room for all of its puffs and their
+// soft edges, so none is cut straight at the frame's border. The frame's
+// left edge is the cloud's, as the map places pieces by their widths.
+int AddCloudFrame(BsxSheet& s, int k) {
+    constexpr int kSide = 48, kTopBottom = 15;
+    return s.AddPictureFrame(300 + 2 * kSide, 260 + 2 * kTopBottom, 0, -kTopBottom, [k](cairo_t* cr) {
+        cairo_translate(cr, kSide, kTopBottom);
+        PaintCloud(cr, k);
+    });
 }
 
 bool BuildPages(const Context& ctx) {
@@ -195,7 +208,7 @@ bool BuildCommon(const Context& ctx) {
     s.AddFramesAnimation("node_stars", starFrames);
     std::vector<int> covers;
     for (int k = 0; k < 6; ++k)
-        covers.push_back(s.AddPictureFrame(300, 260, 0, 0, [k](cairo_t* cr) { PaintCloud(cr, k); }));
+        covers.push_back(AddCloudFrame(s, k));
     s.AddFramesAnimation("cover", covers);
     s.AddAnimation("unused", {s.AddAnimFrame(s.AddEmptyFrame())});
     s.AddAnimation("marker", {s.AddAnimFrame(s.AddPictureFrame(40, 40, -20, -44, [](cairo_t* cr) {
