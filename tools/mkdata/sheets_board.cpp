@@ -153,9 +153,17 @@ void AddAnim(BsxSheet& s, int expected, const std::string& id, const std::vector
     if (idx != expected) std::fprintf(stderr, "tiles.bsx: animation %s landed at %d, not %d\n", id.c_str(), idx, expected);
 }
 
-// The tile of a cell: a soft rounded slab; layered tiles are warmer and carry
-// a frosted pattern that gets denser with each layer.
+// The board under its tiles. Every tile fills its whole cell with it, so the
+// board is opaque: the level's background (a moon, a lit sky) never shows
+// through the slabs or as lines along the gaps between them.
+const Rgb kBoardBase = FromHex(0x1A1533);
+
+// The tile of a cell: a soft rounded slab on the board; layered tiles are
+// warmer and carry a frosted pattern that gets denser with each layer.
 void PaintTile(cairo_t* cr, Rgb base, double alpha, int layers, bool morph) {
+    cairo_rectangle(cr, 0, 0, kCell, kCell);
+    Source(cr, kBoardBase);
+    cairo_fill(cr);
     RoundedRect(cr, 2, 2, kCell - 4, kCell - 4, 9);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, kCell);
     Stop(p, 0, Lighter(base, 0.12), alpha);

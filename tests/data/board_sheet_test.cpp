@@ -1,0 +1,80 @@
+// The generated board sheet as the board draws it: the tiles of a board,
+// side by side at the sizes the board camera gives them.
+
+#include "media/SpriteCollection.h"
+#include "media/SpriteDraw.h"
+#include "platform/Math2D.h"
+#include "platform/SpriteBatch.h"
+#include "support/HeadlessRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kTilesAnim = 8;       // plain tiles 0 and 4, layered tiles 1 to 3
+constexpr int kMorphTilesAnim = 41; // the same for morph tiles
+constexpr int kCell = 70;
+constexpr int kGrid = 4;
+
+// A 4 by 4 board of tiles in the checkerboard, with one cell of each layer
+// count, drawn at a scale and offset over a background of one colour.
+std::vector<uint32_t> DrawBoard(HeadlessRenderer& screen, plat::SpriteBatch& batch, const SpriteCollection& sheet,
+                                int anim, float scale, float ox, float oy, uint32_t background) {
+    screen.ResetState();
+    screen.Device().Clear(background);
+    batch.Begin();
+    batch.SetTransform(plat::MatrixScaling(scale, scale, 1.0f) * plat::MatrixTranslation(ox, oy, 0.0f));
+    for (int y = 0; y < kGrid; ++y)
+        for (int x = 0; x < kGrid; ++x) {
+            const int layered = y == 1 ? x : 0; // cells (1..3, 1) carry 1 to 3 layers
+            const int frame = layered ? layered : 4 * ((x + y) % 2);
+            sheet.DrawFrame(static_cast<float>(kCell * x), static_cast<float>(kCell * y), anim, frame, 0xFFFFFFFFu);
+        }
+    batch.End();
+    return screen.Capture().pixels;
+}
+
+// The level's background must not show through the board anywhere: not
+// through the slabs, not along the gaps between them, not as a seam where
+// two tiles meet when the board camera scales the board.
+TEST(BoardSheet, BackgroundNeverShowsThroughTheTilesOfABoard) {
+    SpriteCollection sheet;
+    ASSERT_EQ(sheet.loadSpriteXML(L"Data/levels/tiles.bsx"), S_OK);
+    HeadlessRenderer screen{400, 400};
+    ASSERT_TRUE(screen.Ok()) << screen.Error();
+    ASSERT_EQ(sheet.OnCreateDevice(&screen.Device()), S_OK);
+    plat::SpriteBatch batch(screen.Device());
+    g_pSprite = &batch;
+    struct View {
+        float scale, ox, oy;
+    };
+    // 1:1, the 9-row boards at 768 dots, a large board, and a small one blown up
+    const View views[] = {{1.0f, 20.0f, 20.0f}, {0.9714f, 20.4f, 19.7f}, {0.62f, 33.3f, 21.8f}, {1.21f, 10.5f, 6.25f}};
+    for (int anim : {kTilesAnim, kMorphTilesAnim}) {
+        for (const View& v : views) {
+            SCOPED_TRACE("animation " + std::to_string(anim) + " at scale " + std::to_string(v.scale));
+            const std::vector<uint32_t> onGreen = DrawBoard(screen, batch, sheet, anim, v.scale, v.ox, v.oy, 0xFF00FF00u);
+            const std::vector<uint32_t> onRed = DrawBoard(screen, batch, sheet, anim, v.scale, v.ox, v.oy, 0xFFFF0000u);
+            // the dots wholly inside the board, one dot in from its outline
+            const int x0 = static_cast<int>(std::ceil(v.ox)) + 1, y0 = static_cast<int>(std::ceil(v.oy)) + 1;
+            const int x1 = static_cast<int>(std::floor(v.ox + kGrid * kCell * v.scale)) - 1;
+            const int y1 = static_cast<int>(std::floor(v.oy + kGrid * kCell * v.scale)) - 1;
+            int showing = 0, firstX = -1, firstY = -1;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const size_t i = static_cast<size_t>(y) * screen.Width() + x;
+                    if (onGreen[i] == onRed[i]) continue;
+                    if (showing++ == 0) firstX = x, firstY = y;
+                }
+            EXPECT_EQ(showing, 0) << "first at (" << firstX << ", " << firstY << ")";
+        }
+    }
+    g_pSprite = nullptr;
+    sheet.OnDestroyDevice();
+}
+
+} // namespace
