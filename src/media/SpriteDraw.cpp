@@ -63,19 +63,19 @@ bool TrimModuleToClipF(float px, float py, int32_t l, int32_t t, int32_t r, int3
     return true;
 }
 
-namespace {
-
-void Submit(const plat::Texture* texture, float x, float y, int32_t l, int32_t t, int32_t r, int32_t b,
-            uint32_t colour) {
+void SubmitSourceRect(const plat::Texture* texture, int32_t l, int32_t t, int32_t r, int32_t b, float x, float y,
+                      uint32_t colour) {
     if (!g_pSprite || !texture) return;
     const plat::SourceRect src{l, t, r, b};
     const plat::Vector3 pos{x, y, 0.0f};
     g_pSprite->Draw(texture, &src, nullptr, &pos, colour);
 }
 
+namespace {
+
 void DrawModule(const SpriteCollection& c, const SpriteFrameModule& fm, float x, float y, uint32_t colour) {
-    Submit(c.GetImageTexture(fm.imageIdx), x + static_cast<float>(fm.OX), y + static_cast<float>(fm.OY), fm.left,
-           fm.top, fm.right, fm.bottom, colour);
+    SubmitSourceRect(c.GetImageTexture(fm.imageIdx), fm.left, fm.top, fm.right, fm.bottom,
+                     x + static_cast<float>(fm.OX), y + static_cast<float>(fm.OY), colour);
 }
 
 void DrawModuleClippedInt(const SpriteCollection& c, const SpriteFrameModule& fm, float x, float y, int32_t cl,
@@ -86,7 +86,7 @@ void DrawModuleClippedInt(const SpriteCollection& c, const SpriteFrameModule& fm
     const int32_t py = PixelOf(y) + fm.OY;
     TrimmedModule m;
     if (TrimModuleToClip(px, py, fm.left, fm.top, fm.right, fm.bottom, cl, ct, cr, cb, &m))
-        Submit(c.GetImageTexture(fm.imageIdx), m.x, m.y, m.left, m.top, m.right, m.bottom, colour);
+        SubmitSourceRect(c.GetImageTexture(fm.imageIdx), m.left, m.top, m.right, m.bottom, m.x, m.y, colour);
 }
 
 void DrawModuleClippedFloat(const SpriteCollection& c, const SpriteFrameModule& fm, float x, float y, int32_t cl,
@@ -94,7 +94,7 @@ void DrawModuleClippedFloat(const SpriteCollection& c, const SpriteFrameModule& 
     TrimmedModule m;
     if (TrimModuleToClipF(x + static_cast<float>(fm.OX), y + static_cast<float>(fm.OY), fm.left, fm.top, fm.right,
                           fm.bottom, cl, ct, cr, cb, &m))
-        Submit(c.GetImageTexture(fm.imageIdx), m.x, m.y, m.left, m.top, m.right, m.bottom, colour);
+        SubmitSourceRect(c.GetImageTexture(fm.imageIdx), m.left, m.top, m.right, m.bottom, m.x, m.y, colour);
 }
 
 const SpriteFrameModule* ModuleOfStep(const SpriteCollection& c, const SpriteAnimFrame& s, int k) {

@@ -8,6 +8,7 @@
 
 namespace plat {
 class SpriteBatch;
+class Texture;
 class RenderDevice;
 } // namespace plat
 
@@ -19,6 +20,12 @@ extern plat::SpriteBatch* g_pSprite;
 // Additive: source alpha onto one; normal: source alpha, inverse source alpha.
 void SetBlendAdditive(plat::RenderDevice* device);
 void SetBlendNormal(plat::RenderDevice* device);
+
+// One source rectangle (l, t, r, b) of a texture drawn with its top-left
+// corner at (x, y) into the frame's batch; nothing without a batch or a
+// texture. Every sprite module and font glyph is drawn through it.
+void SubmitSourceRect(const plat::Texture* texture, int32_t l, int32_t t, int32_t r, int32_t b, float x, float y,
+                      uint32_t colour);
 
 // The trimming rule shared by every clipped draw: a module at (px, py) with
 // source (l, t, r, b) against the clip (left, top, right, bottom), edges

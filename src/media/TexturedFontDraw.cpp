@@ -29,14 +29,6 @@ const plat::Texture* FontTexture(const CTexturedFont& font) {
     return g_pFontsManager ? g_pFontsManager->textureManager.GetTexture(font.textureIdx) : nullptr;
 }
 
-void Emit(const plat::Texture* texture, int32_t l, int32_t t, int32_t r, int32_t b, float x, float y,
-          uint32_t colour) {
-    if (!g_pSprite || !texture) return;
-    const plat::SourceRect src{l, t, r, b};
-    const plat::Vector3 pos{x, y, 0.0f};
-    g_pSprite->Draw(texture, &src, nullptr, &pos, colour);
-}
-
 struct LinePlace {
     float pen;        // pen position of the first glyph
     int32_t baseline;
@@ -78,10 +70,10 @@ int32_t DrawLineGlyphs(const CTexturedFont& font, const StringEntry* text, LineP
                 TrimmedModule t;
                 if (TrimModuleToClip(PixelOf(pen + static_cast<float>(font.OX[g])), place.baseline + font.OY[g],
                                      s.left, s.top, s.right, s.bottom, clip[0], clip[1], clip[2], clip[3], &t))
-                    Emit(texture, t.left, t.top, t.right, t.bottom, t.x, t.y, colour);
+                    SubmitSourceRect(texture, t.left, t.top, t.right, t.bottom, t.x, t.y, colour);
             } else {
-                Emit(texture, s.left, s.top, s.right, s.bottom, pen + static_cast<float>(font.OX[g]),
-                     static_cast<float>(place.baseline + font.OY[g]), colour);
+                SubmitSourceRect(texture, s.left, s.top, s.right, s.bottom, pen + static_cast<float>(font.OX[g]),
+                                 static_cast<float>(place.baseline + font.OY[g]), colour);
             }
         }
         advance += font.Advance(g);
@@ -150,8 +142,8 @@ void CTexturedFont::DrawTextBox(const StringEntry* text, int32_t x, int32_t y, i
                 const FontGlyphRect& s = source[g];
                 const int64_t span = box[g].w;
                 if (!clip) {
-                    Emit(texture, s.left, s.top, s.right, s.bottom, static_cast<float>(pen + OX[g]),
-                         static_cast<float>(baseline + OY[g]), colour);
+                    SubmitSourceRect(texture, s.left, s.top, s.right, s.bottom, static_cast<float>(pen + OX[g]),
+                                     static_cast<float>(baseline + OY[g]), colour);
                 } else if (pen <= right && pen + span >= left) {
                     // A glyph spans pen .. pen + advance; what lies outside the
                     // box on either side is cut away. Both cuts are at most
@@ -163,8 +155,9 @@ void CTexturedFont::DrawTextBox(const StringEntry* text, int32_t x, int32_t y, i
                     }
                     if (pen + span > right) cutRight -= pen + span - right;
                     if (cutRight > cutLeft)
-                        Emit(texture, static_cast<int32_t>(cutLeft), s.top, static_cast<int32_t>(cutRight), s.bottom,
-                             static_cast<float>(pen + OX[g] + shift), static_cast<float>(baseline + OY[g]), colour);
+                        SubmitSourceRect(texture, static_cast<int32_t>(cutLeft), s.top, static_cast<int32_t>(cutRight),
+                                         s.bottom, static_cast<float>(pen + OX[g] + shift),
+                                         static_cast<float>(baseline + OY[g]), colour);
                 }
             }
             pen += Advance(g);
@@ -210,8 +203,8 @@ void CTexturedFont::DrawTextBox(const StringEntry* text, int32_t x, int32_t y, i
                 show = show && cutBottom > s.top;
             }
             if (show)
-                Emit(texture, s.left, s.top, s.right, static_cast<int32_t>(cutBottom), static_cast<float>(pen + OX[g]),
-                     static_cast<float>(glyphTop), colour);
+                SubmitSourceRect(texture, s.left, s.top, s.right, static_cast<int32_t>(cutBottom),
+                                 static_cast<float>(pen + OX[g]), static_cast<float>(glyphTop), colour);
             pen += Advance(g);
         }
         baseline += int64_t{RowSpacing} + RowHeight;
@@ -281,8 +274,8 @@ void CTexturedFont::DrawTextShine(const StringEntry* text, int32_t x, int32_t y,
             if (a > 0.0f) {
                 const auto alpha = static_cast<uint32_t>(std::min(a, 1.0f) * 255.0f);
                 const FontGlyphRect& s = source[g];
-                Emit(texture, s.left, s.top, s.right, s.bottom, pen + static_cast<float>(OX[g]),
-                     static_cast<float>(place.baseline + OY[g]), (alpha << 24) | 0x00FFFFFFu);
+                SubmitSourceRect(texture, s.left, s.top, s.right, s.bottom, pen + static_cast<float>(OX[g]),
+                                 static_cast<float>(place.baseline + OY[g]), (alpha << 24) | 0x00FFFFFFu);
             }
         }
         advance += Advance(g);
