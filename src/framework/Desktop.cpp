@@ -12,18 +12,8 @@ bool IsWideAspect(float width, float height) {
 }
 
 bool GetDesktopRect() {
-    FrameworkState& s = GetFrameworkState();
     int w = 0, h = 0;
-    bool ok;
-    if (s.desktopQuery) {
-        ok = s.desktopQuery(w, h);
-    } else {
-        plat::DesktopInfo info;
-        ok = plat::QueryDesktop(s.windowHandlesValid ? s.window.get() : nullptr, info);
-        w = info.width;
-        h = info.height;
-    }
-    if (!ok || w <= 0 || h <= 0) return false;
+    if (!DXUTQueryDesktopSize(w, h) || w <= 0 || h <= 0) return false;
     g_rcDesktop = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
     return true;
 }

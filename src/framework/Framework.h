@@ -202,6 +202,10 @@ void DXUTSetConstantFrameTime(bool enabled, float timePerFrame);
 void DXUTSetDeviceFactory(DXUTDeviceFactory factory);
 void DXUTSetSleepFunc(DXUTSleepFunc fn);
 void DXUTSetDesktopQuery(DXUTDesktopQuery query);
+// The desktop size through the installed query, or else from the monitor of
+// the framework's window (the primary one while it has none); false when it
+// cannot be told.
+bool DXUTQueryDesktopSize(int& width, int& height);
 void DXUTSetFrameObserver(DXUTFrameObserver observer);
 // The full command line (program name first). Without it the process's own
 // command line is read.

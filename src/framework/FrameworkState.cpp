@@ -167,6 +167,15 @@ void DXUTSetConstantFrameTime(bool enabled, float timePerFrame) {
 void DXUTSetDeviceFactory(DXUTDeviceFactory factory) { GetFrameworkState().deviceFactory = factory; }
 void DXUTSetSleepFunc(DXUTSleepFunc fn) { GetFrameworkState().sleepFunc = fn; }
 void DXUTSetDesktopQuery(DXUTDesktopQuery query) { GetFrameworkState().desktopQuery = query; }
+bool DXUTQueryDesktopSize(int& width, int& height) {
+    const FrameworkState& s = GetFrameworkState();
+    if (s.desktopQuery) return s.desktopQuery(width, height);
+    plat::DesktopInfo info;
+    const bool ok = plat::QueryDesktop(s.windowHandlesValid ? s.window.get() : nullptr, info);
+    width = info.width;
+    height = info.height;
+    return ok;
+}
 void DXUTSetFrameObserver(DXUTFrameObserver observer) { GetFrameworkState().frameObserver = observer; }
 void DXUTSetCommandLine(const std::wstring& commandLine) {
     FrameworkState& s = GetFrameworkState();
@@ -446,16 +455,7 @@ const DeviceEnumeration& DXUTGetEnumeration(bool forceEnumerate) {
     FrameworkState& s = GetFrameworkState();
     if (!s.enumerationBuilt || forceEnumerate) {
         int w = 0, h = 0;
-        bool ok;
-        if (s.desktopQuery) {
-            ok = s.desktopQuery(w, h);
-        } else {
-            plat::DesktopInfo info;
-            ok = plat::QueryDesktop(s.windowHandlesValid ? s.window.get() : nullptr, info);
-            w = info.width;
-            h = info.height;
-        }
-        if (!ok) w = h = 0;
+        if (!DXUTQueryDesktopSize(w, h)) w = h = 0;
         s.enumeration = BuildPlatformEnumeration(w, h, s.rendererCaps, s.isDeviceAcceptableFunc);
         s.enumerationBuilt = true;
     }
