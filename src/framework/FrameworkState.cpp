@@ -14,6 +14,7 @@
 #include <cwctype>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 uint8_t g_bPauseWhenInactive = 0;
@@ -267,6 +268,59 @@ bool ParseInt(const std::wstring& text, long& out) {
 
 constexpr long kMaxCommandLineSize = 16384;
 
+// No option's name starts with another's, so an argument names one option
+// at most and the order of the tables does not matter.
+struct SwitchOption {
+    const wchar_t* name;
+    bool FrameworkState::*flag;
+    bool value;
+};
+constexpr SwitchOption kSwitchOptions[] = {
+    {L"windowed", &FrameworkState::overrideWindowed, true},
+    {L"fullscreen", &FrameworkState::overrideFullscreen, true},
+    {L"forcehal", &FrameworkState::overrideForceHAL, true},
+    {L"forceref", &FrameworkState::overrideForceREF, true},
+    {L"forcepurehwvp", &FrameworkState::overrideForcePureHWVP, true},
+    {L"forcehwvp", &FrameworkState::overrideForceHWVP, true},
+    {L"forceswvp", &FrameworkState::overrideForceSWVP, true},
+    {L"noerrormsgboxes", &FrameworkState::showMsgBoxOnError, false},
+};
+
+// "name:number"; a number outside min..max is ignored, as is a missing one.
+struct NumberOption {
+    const wchar_t* name;
+    int FrameworkState::*field;
+    long min, max;
+};
+constexpr long kLowest = std::numeric_limits<long>::min(), kHighest = std::numeric_limits<long>::max();
+constexpr NumberOption kNumberOptions[] = {
+    {L"adapter", &FrameworkState::overrideAdapterOrdinal, 0, kHighest},
+    // A size the renderer cannot make is ignored rather than tried.
+    {L"width", &FrameworkState::overrideWidth, 1, kMaxCommandLineSize},
+    {L"height", &FrameworkState::overrideHeight, 1, kMaxCommandLineSize},
+    {L"startx", &FrameworkState::overrideStartX, kLowest, kHighest},
+    {L"starty", &FrameworkState::overrideStartY, kLowest, kHighest},
+    {L"quitafterframe", &FrameworkState::overrideQuitAfterFrame, kLowest, kHighest},
+};
+
+// True when arg names one of the tables' options, which it then applies.
+bool ApplyTableOption(FrameworkState& s, const std::wstring& arg) {
+    for (const SwitchOption& o : kSwitchOptions) {
+        if (!StartsWithNoCase(arg, o.name)) continue;
+        s.*o.flag = o.value;
+        return true;
+    }
+    for (const NumberOption& o : kNumberOptions) {
+        if (!StartsWithNoCase(arg, o.name)) continue;
+        std::wstring value;
+        long n = 0;
+        if (OptionValue(arg, o.name, value) && ParseInt(value, n) && n >= o.min && n <= o.max)
+            s.*o.field = static_cast<int>(n);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<std::wstring> DXUTGetCommandLineArguments() {
@@ -306,37 +360,9 @@ bool DXUTCommandLineOption(const std::wstring& arg, const wchar_t* name, std::ws
 void DXUTReadCommandLine() {
     FrameworkState& s = GetFrameworkState();
     for (const std::wstring& arg : DXUTGetCommandLineArguments()) {
-        std::wstring value;
-        long n = 0;
-        if (StartsWithNoCase(arg, L"adapter")) {
-            if (OptionValue(arg, L"adapter", value) && ParseInt(value, n) && n >= 0)
-                s.overrideAdapterOrdinal = static_cast<int>(n);
-        } else if (StartsWithNoCase(arg, L"windowed")) {
-            s.overrideWindowed = true;
-        } else if (StartsWithNoCase(arg, L"fullscreen")) {
-            s.overrideFullscreen = true;
-        } else if (StartsWithNoCase(arg, L"forcehal")) {
-            s.overrideForceHAL = true;
-        } else if (StartsWithNoCase(arg, L"forceref")) {
-            s.overrideForceREF = true;
-        } else if (StartsWithNoCase(arg, L"forcepurehwvp")) {
-            s.overrideForcePureHWVP = true;
-        } else if (StartsWithNoCase(arg, L"forcehwvp")) {
-            s.overrideForceHWVP = true;
-        } else if (StartsWithNoCase(arg, L"forceswvp")) {
-            s.overrideForceSWVP = true;
-        } else if (StartsWithNoCase(arg, L"width")) {
-            // A size the renderer cannot make is ignored rather than tried.
-            if (OptionValue(arg, L"width", value) && ParseInt(value, n) && n >= 1 && n <= kMaxCommandLineSize)
-                s.overrideWidth = static_cast<int>(n);
-        } else if (StartsWithNoCase(arg, L"height")) {
-            if (OptionValue(arg, L"height", value) && ParseInt(value, n) && n >= 1 && n <= kMaxCommandLineSize)
-                s.overrideHeight = static_cast<int>(n);
-        } else if (StartsWithNoCase(arg, L"startx")) {
-            if (OptionValue(arg, L"startx", value) && ParseInt(value, n)) s.overrideStartX = static_cast<int>(n);
-        } else if (StartsWithNoCase(arg, L"starty")) {
-            if (OptionValue(arg, L"starty", value) && ParseInt(value, n)) s.overrideStartY = static_cast<int>(n);
-        } else if (StartsWithNoCase(arg, L"constantframetime")) {
+        if (ApplyTableOption(s, arg)) continue;
+        if (StartsWithNoCase(arg, L"constantframetime")) {
+            std::wstring value;
             float seconds = 0.0333f;
             if (OptionValue(arg, L"constantframetime", value)) {
                 wchar_t* end = nullptr;
@@ -349,11 +375,6 @@ void DXUTReadCommandLine() {
                 s.overrideConstantTimePerFrame = seconds;
                 DXUTSetConstantFrameTime(true, seconds);
             }
-        } else if (StartsWithNoCase(arg, L"quitafterframe")) {
-            if (OptionValue(arg, L"quitafterframe", value) && ParseInt(value, n))
-                s.overrideQuitAfterFrame = static_cast<int>(n);
-        } else if (StartsWithNoCase(arg, L"noerrormsgboxes")) {
-            s.showMsgBoxOnError = false;
         }
     }
 }
