@@ -444,21 +444,24 @@ HRESULT EachSheet(CMap& m, Fn fn) {
     }
     return S_OK;
 }
+
+// A created or reset device: every sheet takes it, then the camera takes the
+// layout's size.
+template <typename Fn>
+HRESULT TakeDevice(CMap& m, plat::RenderDevice* d, Fn fn) {
+    m.device = d;
+    const HRESULT hr = EachSheet(m, fn);
+    if (FAILED(hr)) return hr;
+    m.camera.SetViewport(g_rcLayout);
+    return S_OK;
+}
 } // namespace
 
 HRESULT CMap::OnCreateDevice(plat::RenderDevice* d, const plat::DeviceParams* bb) {
-    device = d;
-    const HRESULT hr = EachSheet(*this, [&](SpriteCollection& s) { return s.OnCreateDevice(d, bb); });
-    if (FAILED(hr)) return hr;
-    camera.SetViewport(g_rcLayout);
-    return S_OK;
+    return TakeDevice(*this, d, [&](SpriteCollection& s) { return s.OnCreateDevice(d, bb); });
 }
 HRESULT CMap::OnResetDevice(plat::RenderDevice* d, const plat::DeviceParams* bb) {
-    device = d;
-    const HRESULT hr = EachSheet(*this, [&](SpriteCollection& s) { return s.OnResetDevice(d, bb); });
-    if (FAILED(hr)) return hr;
-    camera.SetViewport(g_rcLayout);
-    return S_OK;
+    return TakeDevice(*this, d, [&](SpriteCollection& s) { return s.OnResetDevice(d, bb); });
 }
 HRESULT CMap::OnLostDevice() {
     return EachSheet(*this, [](SpriteCollection& s) { return s.OnLostDevice(); });
