@@ -45,6 +45,14 @@ void FillAndOutline(cairo_t* cr, cairo_pattern_t* gradient, Rgb outline, double 
     cairo_stroke(cr);
 }
 
+void FillAndOutline(cairo_t* cr, Rgb fill, double fillAlpha, Rgb outline, double outlineAlpha, double width) {
+    Source(cr, fill, fillAlpha);
+    cairo_fill_preserve(cr);
+    Source(cr, outline, outlineAlpha);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
 void StrokeHaloAndCore(cairo_t* cr, Rgb halo, double haloAlpha, double haloWidth, Rgb core, double coreAlpha,
                        double coreWidth) {
     Source(cr, halo, haloAlpha);

@@ -32,6 +32,9 @@ void FillWith(cairo_t* cr, cairo_pattern_t* gradient);
 // Fills the current path with the gradient, which it then releases, and
 // strokes the same path in the outline colour.
 void FillAndOutline(cairo_t* cr, cairo_pattern_t* gradient, Rgb outline, double alpha, double width);
+// Fills the current path in one colour and strokes the same path in the
+// outline colour.
+void FillAndOutline(cairo_t* cr, Rgb fill, double fillAlpha, Rgb outline, double outlineAlpha, double width);
 
 // Strokes the current path twice: a wide halo, then a narrow core over it.
 void StrokeHaloAndCore(cairo_t* cr, Rgb halo, double haloAlpha, double haloWidth, Rgb core, double coreAlpha,

@@ -4,6 +4,7 @@
 // container (hot spot at the arrow's tip).
 
 #include "Generator.h"
+#include "Paint.h"
 
 #include "core/ByteReader.h"
 
@@ -76,11 +77,7 @@ bool DrawCursor(std::vector<uint32_t>& out) {
     cairo_stroke(cr);
 
     Sparkle(cr, 22.5, 7.5, 5.0);
-    cairo_set_source_rgb(cr, 1.0, 0.98, 0.85);
-    cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, 0.8);
-    cairo_set_source_rgba(cr, 0.27, 0.08, 0.30, 0.8);
-    cairo_stroke(cr);
+    mkdata::FillAndOutline(cr, {1.0, 0.98, 0.85}, 1.0, {0.27, 0.08, 0.30}, 0.8, 0.8);
 
     cairo_destroy(cr);
     cairo_surface_flush(surface);

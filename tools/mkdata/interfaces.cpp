@@ -213,11 +213,7 @@ void Triangle(cairo_t* cr, double cx, double cy, double r, double angle) {
 }
 
 void FillGold(cairo_t* cr) {
-    Source(cr, kGold);
-    cairo_fill_preserve(cr);
-    Source(cr, FromHex(0x5A3A10));
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    FillAndOutline(cr, kGold, 1.0, FromHex(0x5A3A10), 1.0, 1.5);
 }
 
 void StrokeIcon(cairo_t* cr, double width) {
@@ -383,11 +379,7 @@ void Owl(cairo_t* cr, double w, double h, int mood) {
         cairo_line_to(cr, cx + side * r * 0.8, cy - r * 1.3);
         cairo_line_to(cr, cx + side * r * 0.78, cy - r * 0.6);
         cairo_close_path(cr);
-        Source(cr, FromHex(0x5A3EA0));
-        cairo_fill_preserve(cr);
-        Source(cr, kInk);
-        cairo_set_line_width(cr, 2.5);
-        cairo_stroke(cr);
+        FillAndOutline(cr, FromHex(0x5A3EA0), 1.0, kInk, 1.0, 2.5);
     }
     // belly
     cairo_save(cr);
@@ -401,11 +393,7 @@ void Owl(cairo_t* cr, double w, double h, int mood) {
     for (int side = -1; side <= 1; side += 2) {
         const double ex = cx + side * r * 0.42, ey = cy - r * 0.3;
         cairo_arc(cr, ex, ey, r * 0.34, 0, 2 * kPi);
-        Source(cr, kPaleGold);
-        cairo_fill_preserve(cr);
-        Source(cr, kInk);
-        cairo_set_line_width(cr, 2.5);
-        cairo_stroke(cr);
+        FillAndOutline(cr, kPaleGold, 1.0, kInk, 1.0, 2.5);
         if (mood == 1 || (mood == 2 && side > 0)) {
             // a happy closed eye
             cairo_new_path(cr);
@@ -502,11 +490,7 @@ void ChapterPicture(cairo_t* cr, int w, int chapter, bool locked) {
     // stars follow in white on the panel below, after a small star.
     const double mid = 108;
     RoundedRect(cr, px + 4, mid + 34, pw - 8, 40, 8);
-    Source(cr, locked ? FromHex(0xB8B4D0) : kCream);
-    cairo_fill_preserve(cr);
-    Source(cr, locked ? FromHex(0x6C6890) : kGold);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    FillAndOutline(cr, locked ? FromHex(0xB8B4D0) : kCream, 1.0, locked ? FromHex(0x6C6890) : kGold, 1.0, 2);
     if (!locked) PaintStar(cr, 62, mid + 87, 8, true);
 }
 
@@ -529,22 +513,14 @@ void PaintGoalIcon(cairo_t* cr, int kind) {
         // two stacked tiles: the layered cells to clear
         for (int i = 1; i >= 0; --i) {
             RoundedRect(cr, c - 11 + 4 * i, c - 11 - 4 * i, 20, 20, 4);
-            Source(cr, i ? FromHex(0x7A62C0) : FromHex(0xB79CF0));
-            cairo_fill_preserve(cr);
-            Source(cr, kInk);
-            cairo_set_line_width(cr, 1.5);
-            cairo_stroke(cr);
+            FillAndOutline(cr, i ? FromHex(0x7A62C0) : FromHex(0xB79CF0), 1.0, kInk, 1.0, 1.5);
         }
     } else if (kind == kTaskMorph) {
         Crescent(cr, c, c, 12);
     } else if ((kind >= 6 && kind <= 15) || kind == 45) {
         // obstacles: a wooden crate
         RoundedRect(cr, c - 12, c - 12, 24, 24, 3);
-        Source(cr, FromHex(0xB0763A));
-        cairo_fill_preserve(cr);
-        Source(cr, FromHex(0x4A2A10));
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
+        FillAndOutline(cr, FromHex(0xB0763A), 1.0, FromHex(0x4A2A10), 1.0, 2);
         CrossPath(cr, c, c, 10);
         Source(cr, FromHex(0x6A3E18));
         cairo_set_line_width(cr, 3);
@@ -681,11 +657,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
                 cairo_translate(cr, piece == 0 ? 0 : piece == 1 ? -12 : -20, 0);
                 RoundedRect(cr, 0.5, 0.5, full - 1, kH - 1, kH / 2.0 - 0.5);
                 if (layer == 0) {
-                    Source(cr, kInk);
-                    cairo_fill_preserve(cr);
-                    Source(cr, kGold);
-                    cairo_set_line_width(cr, 2);
-                    cairo_stroke(cr);
+                    FillAndOutline(cr, kInk, 1.0, kGold, 1.0, 2);
                 } else if (layer == 1) {
                     cairo_new_path(cr);
                     RoundedRect(cr, 3, 3, full - 6, kH - 6, kH / 2.0 - 3);
@@ -716,11 +688,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
                 else if (i == 2) {
                     // dark on the gold buttons, outlined for the violet ones
                     Triangle(cr, 21, 20, 12, 0);
-                    Source(cr, FromHex(0x3A2470));
-                    cairo_fill_preserve(cr);
-                    Source(cr, kPaleGold);
-                    cairo_set_line_width(cr, 2);
-                    cairo_stroke(cr);
+                    FillAndOutline(cr, FromHex(0x3A2470), 1.0, kPaleGold, 1.0, 2);
                     return;
                 } else {
                     cairo_new_path(cr);
@@ -832,11 +800,7 @@ bool BuildSheet(const std::filesystem::path& bsxPath) {
     AddAnim(s, 22, "MENU_PANEL", {s.AddPictureFrame(kMenuSize + 16, 4 * kMenuStep + 16, kMenuX - 8, menuY(4) - 8,
                                                     [=](cairo_t* cr) {
                                                         RoundedRect(cr, 1, 1, kMenuSize + 14, 4 * kMenuStep + 14, 40);
-                                                        Source(cr, kDusk, 0.88);
-                                                        cairo_fill_preserve(cr);
-                                                        Source(cr, kGold, 0.9);
-                                                        cairo_set_line_width(cr, 2);
-                                                        cairo_stroke(cr);
+                                                        FillAndOutline(cr, kDusk, 0.88, kGold, 0.9, 2);
                                                     })});
     {
         using IconFn = std::function<void(cairo_t*, double, double, double)>;

@@ -136,11 +136,7 @@ void Leaf(cairo_t* cr, double cx, double cy, double r, Rgb c, double turn) {
     cairo_move_to(cr, 0, -r);
     cairo_curve_to(cr, r * 0.8, -r * 0.4, r * 0.6, r * 0.6, 0, r);
     cairo_curve_to(cr, -r * 0.6, r * 0.6, -r * 0.8, -r * 0.4, 0, -r);
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, 0.95);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, c.r * 0.5, c.g * 0.5, c.b * 0.5, 0.9);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
+    FillAndOutline(cr, c, 0.95, {c.r * 0.5, c.g * 0.5, c.b * 0.5}, 0.9, 1.0);
     cairo_move_to(cr, 0, -r * 0.8);
     cairo_line_to(cr, 0, r * 0.9);
     cairo_stroke(cr);

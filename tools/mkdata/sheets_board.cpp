@@ -174,11 +174,7 @@ void PaintTile(cairo_t* cr, Rgb base, double alpha, int layers, bool morph) {
         for (int i = 0; i < layers; ++i) {
             const double inset = 7 + i * 7;
             RoundedRect(cr, inset, inset, kCell - 2 * inset, kCell - 2 * inset, 8 - i * 2);
-            Source(cr, frost, 0.25 + 0.12 * i);
-            cairo_fill_preserve(cr);
-            Source(cr, Lighter(frost, 0.5), 0.6);
-            cairo_set_line_width(cr, 1.6);
-            cairo_stroke(cr);
+            FillAndOutline(cr, frost, 0.25 + 0.12 * i, Lighter(frost, 0.5), 0.6, 1.6);
         }
         for (int i = 0; i < layers * 2; ++i) // small glints
             Sparkle(cr, 14 + (i * 23) % 44, 12 + (i * 17) % 46, 3.5, {1, 1, 1}, 0.7);
@@ -531,11 +527,7 @@ bool BuildTiles(const Context& ctx) {
         std::vector<int> frames = TileFrames(s, FromHex(0x272B56), FromHex(0x3D4682), FromHex(0x6A4A7A), 0.78, false);
         frames.push_back(CellFrame(s, [](cairo_t* cr) {
             RoundedRect(cr, 3, 3, kCell - 6, kCell - 6, 10);
-            cairo_set_source_rgba(cr, 1, 0.9, 0.6, 0.25);
-            cairo_fill_preserve(cr);
-            cairo_set_source_rgba(cr, 1, 0.95, 0.75, 1);
-            cairo_set_line_width(cr, 4);
-            cairo_stroke(cr);
+            FillAndOutline(cr, {1, 0.9, 0.6}, 0.25, {1, 0.95, 0.75}, 1.0, 4);
         }));
         AddAnim(s, 8, "TILES", frames);
         // 9 hole edges 1-15, corners 16-19 (frame 0 unused: a mask of 0 draws nothing)
@@ -802,11 +794,7 @@ constexpr int kSlotX[3] = {40, 106, 173};
 
 void PanelBox(cairo_t* cr, double x0, double y0, double x1, double y1) {
     RoundedRect(cr, x0, y0, x1 - x0, y1 - y0, 14);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.12);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    FillAndOutline(cr, {0, 0, 0}, 0.25, {1, 1, 1}, 0.12, 1.5);
 }
 
 void PaintPanel(cairo_t* cr) {
@@ -870,11 +858,7 @@ bool BuildHud(const Context& ctx) {
     // 4: score bar back (its bounding box is the bar rectangle)
     AddHudAnim(s, 4, "SCORE_BAR", {s.AddPictureFrame(184, 26, 26, 266, [](cairo_t* cr) {
                                        RoundedRect(cr, 1, 1, 182, 24, 12);
-                                       cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
-                                       cairo_fill_preserve(cr);
-                                       cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
-                                       cairo_set_line_width(cr, 1.5);
-                                       cairo_stroke(cr);
+                                       FillAndOutline(cr, {0, 0, 0}, 0.45, {1, 1, 1}, 0.35, 1.5);
                                    })});
     {
         auto star = [&](bool lit) {
@@ -930,11 +914,7 @@ bool BuildHud(const Context& ctx) {
     }
     AddHudAnim(s, 9, "LAYER_FIGURE", {s.AddPictureFrame(48, 48, -24, -24, [](cairo_t* cr) {
                                           RoundedRect(cr, 6, 6, 36, 36, 7);
-                                          cairo_set_source_rgba(cr, 0.9, 0.72, 0.3, 0.9);
-                                          cairo_fill_preserve(cr);
-                                          cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
-                                          cairo_set_line_width(cr, 2);
-                                          cairo_stroke(cr);
+                                          FillAndOutline(cr, {0.9, 0.72, 0.3}, 0.9, {1, 1, 1}, 0.9, 2);
                                       })});
     {
         std::vector<int> frames;

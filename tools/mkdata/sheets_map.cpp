@@ -198,11 +198,8 @@ bool BuildCommon(const Context& ctx) {
         starFrames.push_back(s.AddPictureFrame(40, 16, -20, 17, [n](cairo_t* cr) {
             for (int k = 0; k < 3; ++k) {
                 StarPath(cr, 7 + 13 * k, 8, 6.5);
-                Source(cr, k < n ? Rgb{1.0, 0.85, 0.3} : Rgb{0.3, 0.28, 0.35});
-                cairo_fill_preserve(cr);
-                Source(cr, {0.15, 0.1, 0.05}, 0.8);
-                cairo_set_line_width(cr, 1.0);
-                cairo_stroke(cr);
+                const Rgb star = k < n ? Rgb{1.0, 0.85, 0.3} : Rgb{0.3, 0.28, 0.35};
+                FillAndOutline(cr, star, 1.0, {0.15, 0.1, 0.05}, 0.8, 1.0);
             }
         }));
     s.AddFramesAnimation("node_stars", starFrames);
@@ -228,11 +225,7 @@ void Plate(cairo_t* cr, double w, double h, Rgb c) {
     cairo_arc(cr, w - r - 1.5, h - r - 1.5, r, 0, 0.5 * kPi);
     cairo_arc(cr, r + 1.5, h - r - 1.5, r, 0.5 * kPi, kPi);
     cairo_close_path(cr);
-    Source(cr, c, 0.88);
-    cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, 3);
-    Source(cr, {1.0, 0.8, 0.45});
-    cairo_stroke(cr);
+    FillAndOutline(cr, c, 0.88, {1.0, 0.8, 0.45}, 1.0, 3);
 }
 
 // The display's art. The panel's texts sit at fixed places from the
