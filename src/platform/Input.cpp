@@ -1,6 +1,7 @@
 #include "platform/Input.h"
 
 #include "platform/SdlPrivate.h"
+#include "platform/TextUtf8.h"
 
 #include <deque>
 
@@ -150,36 +151,11 @@ void TranslateKey(const SDL_KeyboardEvent& e) {
 void TranslateText(const SDL_TextInputEvent& e) {
     const bool alt = (SDL_GetModState() & KMOD_LALT) != 0;
     if (alt) return; // already sent as a system character by the key-down
-    const auto* p = reinterpret_cast<const unsigned char*>(e.text);
-    while (*p) {
-        uint32_t c = 0;
-        int extra = 0;
-        if (*p < 0x80) {
-            c = *p;
-        } else if ((*p & 0xE0) == 0xC0) {
-            c = *p & 0x1F;
-            extra = 1;
-        } else if ((*p & 0xF0) == 0xE0) {
-            c = *p & 0x0F;
-            extra = 2;
-        } else if ((*p & 0xF8) == 0xF0) {
-            c = *p & 0x07;
-            extra = 3;
-        } else {
-            ++p;
-            continue;
-        }
-        ++p;
-        bool ok = true;
-        for (int i = 0; i < extra; ++i) {
-            if ((*p & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (*p & 0x3F);
-            ++p;
-        }
-        if (!ok || c > 0x10FFFF) continue;
+    // What cannot be decoded types nothing.
+    const std::string_view text(e.text);
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        if (!DecodeUtf8(text, i, c)) continue;
         WindowMessage m;
         m.type = MessageType::Char;
         m.windowId = e.windowID;

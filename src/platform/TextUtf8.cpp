@@ -46,46 +46,44 @@ std::string Utf8FromWide(std::wstring_view text) {
     return out;
 }
 
+bool DecodeUtf8(std::string_view text, size_t& i, char32_t& c) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    int extra;
+    char32_t min;
+    if (b < 0x80) {
+        c = b;
+        ++i;
+        return true;
+    } else if ((b & 0xE0) == 0xC0) {
+        extra = 1, c = b & 0x1F, min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2, c = b & 0x0F, min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3, c = b & 0x07, min = 0x10000;
+    } else {
+        ++i;
+        return false;
+    }
+    size_t j = i + 1;
+    bool good = true;
+    for (int k = 0; k < extra; ++k, ++j) {
+        if (j >= text.size() || (static_cast<uint8_t>(text[j]) & 0xC0) != 0x80) {
+            good = false;
+            break;
+        }
+        c = (c << 6) | (static_cast<uint8_t>(text[j]) & 0x3F);
+    }
+    i = j;  // past the sequence, or at the byte that broke it (j > i always)
+    return good && c >= min && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+}
+
 std::wstring WideFromUtf8(std::string_view text) {
     std::wstring out;
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        const auto b = static_cast<uint8_t>(text[i]);
-        int extra;
-        char32_t c;
-        char32_t min;
-        if (b < 0x80) {
-            out += static_cast<wchar_t>(b);
-            ++i;
-            continue;
-        } else if ((b & 0xE0) == 0xC0) {
-            extra = 1, c = b & 0x1F, min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2, c = b & 0x0F, min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3, c = b & 0x07, min = 0x10000;
-        } else {
-            out += static_cast<wchar_t>(kReplacement);
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        bool good = true;
-        for (int k = 0; k < extra; ++k, ++j) {
-            if (j >= text.size() || (static_cast<uint8_t>(text[j]) & 0xC0) != 0x80) {
-                good = false;
-                break;
-            }
-            c = (c << 6) | (static_cast<uint8_t>(text[j]) & 0x3F);
-        }
-        if (!good || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out += static_cast<wchar_t>(kReplacement);
-            i = j;  // resume at the byte that broke the sequence (j > i always)
-            continue;
-        }
-        out += static_cast<wchar_t>(c);
-        i = j;
+        char32_t c = 0;
+        out += static_cast<wchar_t>(DecodeUtf8(text, i, c) ? c : kReplacement);
     }
     return out;
 }

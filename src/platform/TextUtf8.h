@@ -15,4 +15,9 @@ std::string Utf8FromWide(std::wstring_view text);
 // Invalid or truncated sequences become U+FFFD.
 std::wstring WideFromUtf8(std::string_view text);
 
+// The code point whose sequence starts at text[i] (i < text.size()); i moves
+// past the sequence. False for an invalid, overlong or truncated one, with i
+// then at the byte that broke it (always at least one byte further).
+bool DecodeUtf8(std::string_view text, size_t& i, char32_t& c);
+
 } // namespace plat

@@ -128,6 +128,35 @@ TEST_F(InputTest, TypedTextBecomesOneCharacterPerCodePoint) {
     }
 }
 
+// Bytes that are not UTF-8 type nothing; what follows them still types.
+TEST_F(InputTest, TypedTextSkipsWhatIsNotUtf8) {
+    struct Case {
+        const char* text;
+        std::wstring want;
+    };
+    const Case cases[] = {
+        {"\xFF" "a", L"a"},                // a byte that starts nothing
+        {"\xC3" "b", L"b"},                // a sequence broken by a plain letter
+        {"c\xE2\x82", L"c"},               // a sequence cut off at the end
+        {"\xC0\x80" "d", L"d"},            // an overlong NUL
+        {"\xED\xA0\x80" "e", L"e"},        // a UTF-16 surrogate
+        {"\xEF\xBF\xBD" "f", L"\uFFFDf"}, // the replacement character types itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, c.text, sizeof e.text.text);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        std::wstring got;
+        for (const WindowMessage& m : Drain()) {
+            EXPECT_EQ(m.type, MessageType::Char);
+            got += m.character;
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 TEST_F(InputTest, MouseButtonsCarryHeldFlagsAndPosition) {
     PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 7);
     PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 6, 8);
