@@ -4,6 +4,8 @@
 
 #include "Generator.h"
 
+#include "platform/TextUtf8.h"
+
 #include <pugixml.hpp>
 
 #include <cstdio>
@@ -12,33 +14,17 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
 // Decodes UTF-8 into code points; false on a malformed sequence.
-bool DecodeUtf8(const char* s, std::u32string& out) {
+bool DecodeText(const char* s, std::u32string& out) {
     out.clear();
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    while (*p) {
-        char32_t c = *p;
-        int extra = 0;
-        if (c >= 0xF0) {
-            c &= 0x07;
-            extra = 3;
-        } else if (c >= 0xE0) {
-            c &= 0x0F;
-            extra = 2;
-        } else if (c >= 0xC0) {
-            c &= 0x1F;
-            extra = 1;
-        } else if (c >= 0x80) {
-            return false;
-        }
-        ++p;
-        for (int i = 0; i < extra; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) return false;
-            c = (c << 6) | (*p & 0x3F);
-        }
+    const std::string_view text(s);
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        if (!plat::DecodeUtf8(text, i, c)) return false;
         out.push_back(c);
     }
     return true;
@@ -58,7 +44,7 @@ bool BuildStrings(const mkdata::Context& ctx) {
         return false;
     }
     std::u32string alphabet;
-    if (!DecodeUtf8(root.child("Alphabet").child_value(), alphabet) || alphabet.empty() || alphabet.size() >= 5000) {
+    if (!DecodeText(root.child("Alphabet").child_value(), alphabet) || alphabet.empty() || alphabet.size() >= 5000) {
         std::fprintf(stderr, "strings: the alphabet must hold 1 to 4,999 characters of UTF-8\n");
         return false;
     }
@@ -72,7 +58,7 @@ bool BuildStrings(const mkdata::Context& ctx) {
         if (node.type() != pugi::node_element) continue;
         std::u32string text;
         const std::string id = node.attribute("ID").value();
-        if (id.empty() || !DecodeUtf8(node.child_value(), text) || text.empty()) {
+        if (id.empty() || !DecodeText(node.child_value(), text) || text.empty()) {
             std::fprintf(stderr, "strings: entry %d needs an ID and a text\n", index);
             return false;
         }
