@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plat::detail {
 
 namespace {
@@ -184,12 +188,44 @@ inline uint32_t RasterTexel(uint32_t texel, uint32_t colour) {
     }
 }
 
+// The fewest steps of step from value that reach target or pass it (value
+// not there yet): exact in integers, guessed in floating point first.
+inline int StepsToReach(int32_t value, int32_t step, double invStep, int32_t target) {
+    const int64_t distance = int64_t(target) - value;
+    int64_t k = std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(distance) * invStep));
+    auto reached = [&](int64_t n) { return step > 0 ? value + n * step >= target : value + n * step <= target; };
+    while (k > 1 && reached(k - 1)) --k;
+    while (!reached(k)) ++k;
+    return static_cast<int>(std::min<int64_t>(k, 1 << 30));
+}
+
+// Adds the bytes of p, saturating, to n texels.
+inline void AddSaturating(uint32_t* out, int n, uint32_t p) {
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i add = _mm_set1_epi32(static_cast<int>(p));
+    for (; k + 4 <= n; k += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(out + k);
+        _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), add));
+    }
+#endif
+    const uint32_t pr = (p >> 16) & 0xFFu, pg = (p >> 8) & 0xFFu, pb = p & 0xFFu, pa = p >> 24;
+    for (; k < n; ++k) {
+        const uint32_t q = out[k];
+        out[k] = (std::min(255u, (q >> 24) + pa) << 24) | (std::min(255u, ((q >> 16) & 0xFFu) + pr) << 16) |
+                 (std::min(255u, ((q >> 8) & 0xFFu) + pg) << 8) | std::min(255u, (q & 0xFFu) + pb);
+    }
+}
+
 // Rasterises the triangle's dots of [x0, x1) on output row y into row (dot x
 // at row[x - rowOrigin]); true when one of them is not 0.
+// A texel's value in the raster once worked out, kUnset before: the texel
+// cache of one sprite (rectangle width by height).
+constexpr uint32_t kUnset = 1; // alpha 0 with colour: never a raster value
+
 template <bool kAccumulate, bool kAdditive, bool kPlain>
-bool RasterRowAs(const RasterSprite& s, const Triangle& tri, int y, int x0, int x1, uint32_t* row, int rowOrigin) {
-    int xStart = 0, xEnd = 0;
-    if (!RowSpan(tri, y, x0, x1, xStart, xEnd)) return false;
+bool RasterRowAs(const RasterSprite& s, const Triangle& tri, int y, int xStart, int xEnd, uint32_t* row,
+                 int rowOrigin, uint32_t* cache) {
     // Texel coordinates in 16.16 fixed point, stepped along the row; SDL
     // cuts them towards zero.
     constexpr double kOne = 65536.0;
@@ -203,42 +239,58 @@ bool RasterRowAs(const RasterSprite& s, const Triangle& tri, int y, int x0, int 
     const uint32_t colour = s.colour;
     uint32_t any = 0;
     uint32_t* const out = row - rowOrigin;
-    // A stretched sprite meets the same texel several dots in a row.
-    size_t lastIndex = SIZE_MAX;
-    uint32_t p = 0;
-    for (int x = xStart; x < xEnd; ++x, u += du, v += dv) {
+    // A stretched sprite meets the same texel several dots in a row: each
+    // texel is looked at once for its whole run, and an empty run is passed
+    // over (most of a thin ray's dots).
+    const double invDu = du != 0 ? 1.0 / du : 0.0, invDv = dv != 0 ? 1.0 / dv : 0.0;
+    for (int x = xStart; x < xEnd;) {
         const int32_t tx = std::min(std::max(u >> 16, uMin), uMax);
         const int32_t ty = std::min(std::max(v >> 16, vMin), vMax);
-        const size_t index = static_cast<size_t>(ty) * stride + tx;
-        if (index != lastIndex) {
-            lastIndex = index;
-            const uint32_t texel = texels[index];
-            p = (texel >> 24) == 0 ? 0u : RasterTexel<kAdditive, kPlain>(texel, colour);
+        int run = xEnd - x;
+        if (du > 0 && tx < uMax) run = std::min(run, StepsToReach(u, du, invDu, (tx + 1) << 16));
+        if (du < 0 && tx > uMin) run = std::min(run, StepsToReach(u, du, invDu, (tx << 16) - 1));
+        if (dv > 0 && ty < vMax) run = std::min(run, StepsToReach(v, dv, invDv, (ty + 1) << 16));
+        if (dv < 0 && ty > vMin) run = std::min(run, StepsToReach(v, dv, invDv, (ty << 16) - 1));
+        const int n = std::max(1, run);
+        uint32_t p;
+        if constexpr (kPlain) {
+            p = texels[static_cast<size_t>(ty) * stride + tx];
+        } else {
+            uint32_t& cached = cache[static_cast<size_t>(ty - vMin) * (uMax - uMin + 1) + (tx - uMin)];
+            if (cached == kUnset) {
+                const uint32_t texel = texels[static_cast<size_t>(ty) * stride + tx];
+                cached = (texel >> 24) == 0 ? 0u : RasterTexel<kAdditive, kPlain>(texel, colour);
+            }
+            p = cached;
         }
         if constexpr (kAccumulate) {
-            if (!p) continue;
-            // Saturating byte sums; the alpha byte stays 255.
-            const uint32_t q = out[x];
-            const uint32_t r = std::min(255u, ((q >> 16) & 0xFFu) + ((p >> 16) & 0xFFu));
-            const uint32_t g = std::min(255u, ((q >> 8) & 0xFFu) + ((p >> 8) & 0xFFu));
-            const uint32_t b = std::min(255u, (q & 0xFFu) + (p & 0xFFu));
-            out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+            if (p) AddSaturating(out + x, n, p);
         } else {
-            out[x] = p;
+            std::fill(out + x, out + x + n, p);
         }
         any |= p;
+        x += n;
+        u += n * du;
+        v += n * dv;
     }
     return any != 0;
 }
 
-bool RasterRow(bool accumulate, const RasterSprite& s, const Triangle& t, int y, int x0, int x1, uint32_t* row,
-               int rowOrigin) {
-    if (!t.valid) return false;
+// The triangle's dots [span.lo, span.hi) of a row, within [x0, x1).
+struct Span {
+    int lo = 0, hi = 0;
+};
+
+bool RasterRow(bool accumulate, const RasterSprite& s, const Triangle& t, const Span& span, int y, int x0, int x1,
+               uint32_t* row, int rowOrigin, uint32_t* cache) {
+    x0 = std::max(x0, span.lo);
+    x1 = std::min(x1, span.hi);
+    if (!t.valid || x1 <= x0) return false;
     const bool plain = s.colour == 0xFFFFFFFFu && !s.additive;
-    if (accumulate) return RasterRowAs<true, true, false>(s, t, y, x0, x1, row, rowOrigin);
-    if (s.additive) return RasterRowAs<false, true, false>(s, t, y, x0, x1, row, rowOrigin);
-    if (plain) return RasterRowAs<false, false, true>(s, t, y, x0, x1, row, rowOrigin);
-    return RasterRowAs<false, false, false>(s, t, y, x0, x1, row, rowOrigin);
+    if (accumulate) return RasterRowAs<true, true, false>(s, t, y, x0, x1, row, rowOrigin, cache);
+    if (s.additive) return RasterRowAs<false, true, false>(s, t, y, x0, x1, row, rowOrigin, cache);
+    if (plain) return RasterRowAs<false, false, true>(s, t, y, x0, x1, row, rowOrigin, cache);
+    return RasterRowAs<false, false, false>(s, t, y, x0, x1, row, rowOrigin, cache);
 }
 
 } // namespace
@@ -246,6 +298,20 @@ bool RasterRow(bool accumulate, const RasterSprite& s, const Triangle& t, int y,
 void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTarget& t) {
     if (area.Empty() || s.right <= s.left || s.bottom <= s.top) return;
     const SpriteTriangles st = MakeTriangles(s);
+    // Texel values are worked out at their first use (a stretched sprite
+    // meets each texel in many runs).
+    static thread_local std::vector<uint32_t> cache;
+    cache.assign(static_cast<size_t>(s.right - s.left) * (s.bottom - s.top), kUnset);
+    // Each triangle's dots on each row of the area, found once.
+    static thread_local std::vector<Span> spans[2];
+    for (int k = 0; k < 2; ++k) {
+        spans[k].assign(static_cast<size_t>(area.Height()), Span{});
+        if (!st.t[k].valid) continue;
+        for (int y = area.y0; y < area.y1; ++y) {
+            Span& sp = spans[k][static_cast<size_t>(y - area.y0)];
+            if (!RowSpan(st.t[k], y, area.x0, area.x1, sp.lo, sp.hi)) sp = Span{};
+        }
+    }
     std::vector<uint8_t>& flags = *t.tiles;
     const int tx0 = (area.x0 - t.originX) / kRasterTile, tx1 = (area.x1 - 1 - t.originX) / kRasterTile + 1;
     const int ty0 = (area.y0 - t.originY) / kRasterTile, ty1 = (area.y1 - 1 - t.originY) / kRasterTile + 1;
@@ -283,8 +349,9 @@ void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTar
                     if (!shows && segStart >= 0) {
                         const int segEnd = std::min(x1, bx);
                         for (int y = by; y < byEnd; ++y)
-                            for (const Triangle& tri : st.t)
-                                any |= RasterRow(t.accumulate, s, tri, y, segStart, segEnd, rowAt(y), t.originX);
+                            for (int k = 0; k < 2; ++k)
+                                any |= RasterRow(t.accumulate, s, st.t[k], spans[k][size_t(y - area.y0)], y,
+                                                 segStart, segEnd, rowAt(y), t.originX, cache.data());
                         segStart = -1;
                     }
                     if (last) break;
