@@ -27,10 +27,13 @@ plat::DeviceParams ToDeviceParams(const DXUTDeviceSettings& settings) {
 std::unique_ptr<plat::RenderDevice> DefaultDeviceFactory(plat::Window* window, const plat::DeviceParams& params) {
     std::string error;
     std::unique_ptr<plat::RenderDevice> device;
-    if (window && window->IsOpen())
+    if (window && window->IsOpen()) {
         device = plat::RenderDevice::Create(*window, params, &error);
-    else
+        if (device)
+            AppendErrorLogA("Renderer: %s (%s)\n", device->Caps().rendererName.c_str(), device->Caps().choice.c_str());
+    } else {
         device = plat::RenderDevice::CreateHeadless(params.backBufferWidth, params.backBufferHeight, &error);
+    }
     if (!device) AppendErrorLogA("Creating the render device failed: %s\n", error.c_str());
     return device;
 }

@@ -10,6 +10,7 @@ struct Capabilities {
     int maxTextureWidth = 0;
     int maxTextureHeight = 0;
     std::string rendererName; // the SDL render driver ("software", "opengl", ...)
+    std::string choice;       // why a window's device took that driver
     bool software = false;    // drawn by the CPU
     bool vsync = false;
 };

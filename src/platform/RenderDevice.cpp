@@ -1,12 +1,14 @@
 #include "platform/RenderDevice.h"
 
 #include "platform/QuadRaster.h"
+#include "platform/RendererChoice.h"
 #include "platform/SdlPrivate.h"
 #include "platform/TexelRegion.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +61,13 @@ struct RenderDevice::Impl {
 
     bool timing = false;
     double rendererSeconds = 0.0;
+
+    // Presents on a window with vsync asked are paced to the display: a
+    // renderer that does not wait for it (the software one, or a virtual X
+    // server's) would otherwise draw as fast as it can. The frame waits,
+    // sleeping, until a display period has passed since the last one.
+    std::chrono::steady_clock::duration presentPeriod{};
+    std::chrono::steady_clock::time_point nextPresent{};
 
     // SDL's software renderer: sprites take its blitter (a plain copy where
     // the texels are opaque), turned sprites are rasterised by us into the
@@ -226,14 +235,24 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(Window& window, const DeviceP
     Impl& d = *device->impl_;
     d.window = &window;
     SDL_Window* sdlWindow = window.impl()->window;
-    Uint32 flags = SDL_RENDERER_ACCELERATED | (params.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    d.renderer = SDL_CreateRenderer(sdlWindow, -1, flags);
+    const detail::RendererChoice choice = detail::ChooseRenderer();
+    if (choice.software) {
+        // The window surface in plain memory, not in an OpenGL texture that
+        // the same software OpenGL would draw again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        d.renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!d.renderer) {
+        const Uint32 flags = SDL_RENDERER_ACCELERATED | (params.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        d.renderer = SDL_CreateRenderer(sdlWindow, -1, flags);
+    }
     if (!d.renderer) d.renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!d.renderer) {
         if (error) *error = std::string("SDL renderer: ") + SDL_GetError();
         return nullptr;
     }
     FillCaps(d.renderer, d.caps);
+    d.caps.choice = choice.reason;
     d.software = d.caps.software;
     window.impl()->device = device.get();
     detail::RegisterDevice(device.get());
@@ -329,6 +348,15 @@ bool RenderDevice::Reset(const DeviceParams& asked) {
             }
         }
         SDL_RenderSetVSync(d.renderer, params.vsync ? 1 : 0);
+        // 60 a second when the display does not say.
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(d.window->impl()->window);
+        const int hz = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0
+                           ? mode.refresh_rate
+                           : 60;
+        d.presentPeriod = params.vsync ? std::chrono::steady_clock::duration(std::chrono::nanoseconds(1000000000 / hz))
+                                       : std::chrono::steady_clock::duration::zero();
+        d.nextPresent = {};
     }
     d.params = params;
     if (d.surface) d.params.vsync = false;
@@ -449,6 +477,13 @@ bool RenderDevice::Present() {
     if (!d.renderer || d.lost) return false;
     FlushAccumulated(d);
     FlushClear(d);
+    if (d.presentPeriod.count() > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < d.nextPresent) std::this_thread::sleep_until(d.nextPresent);
+        // A frame that came late starts the count again rather than being
+        // followed by hurried ones.
+        d.nextPresent = std::max(d.nextPresent, now) + d.presentPeriod;
+    }
     {
         RendererTimer timer(d);
         SDL_RenderPresent(d.renderer);
