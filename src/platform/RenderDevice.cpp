@@ -109,7 +109,8 @@ struct RenderDevice::Impl {
     };
     struct ScaledEntry {
         SDL_Texture* texture = nullptr;
-        std::vector<uint32_t> pixels; // the same texels, for drawing them tinted
+        const uint32_t* texels = nullptr; // the texture's surface, read in place
+        int pitch = 0;
         std::vector<detail::TileKind> tiles;
         uint64_t lastUsed = 0;
         size_t bytes = 0;
@@ -121,6 +122,71 @@ struct RenderDevice::Impl {
 
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+};
+
+// How the device holds a texture's texels with the renderer's copy of it.
+struct RenderDeviceTextures {
+    // Lets go of the renderer's texture. Texels that only it held are copied
+    // back into the texture first, so nothing is lost.
+    static void Drop(Texture& t) {
+        Texture::Native& n = *t.native_;
+        if (n.texels && t.pixels_.empty()) {
+            t.pixels_.resize(size_t(t.width_) * t.height_);
+            for (int y = 0; y < t.height_; ++y)
+                std::copy(n.texels + size_t(y) * n.texelPitch, n.texels + size_t(y) * n.texelPitch + t.width_,
+                          t.pixels_.data() + size_t(y) * t.width_);
+        }
+        n.texels = nullptr;
+        n.texelPitch = 0;
+        n.regions.clear();
+        if (n.texture) SDL_DestroyTexture(n.texture);
+        n.texture = nullptr;
+    }
+
+    // The renderer's texture made from width by height texels (stride apart;
+    // the rest of the texture transparent black). On the software renderer
+    // it is a surface the CPU reads in place, so the texture keeps no copy of
+    // its own.
+    static bool Make(SDL_Renderer* renderer, bool software, Texture& t, const uint32_t* texels, int width,
+                     int height, int stride) {
+        Texture::Native& n = *t.native_;
+        if (!texels || width > t.width_ || height > t.height_) return false;
+        SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                              software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                              t.width_, t.height_);
+        if (!made) return false;
+        if (software) {
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(made, nullptr, &pixels, &pitch) != 0) {
+                SDL_DestroyTexture(made);
+                return false;
+            }
+            auto* out = static_cast<uint32_t*>(pixels);
+            const int outPitch = pitch / 4;
+            for (int y = 0; y < t.height_; ++y) {
+                uint32_t* row = out + size_t(y) * outPitch;
+                if (y < height) std::copy(texels + size_t(y) * stride, texels + size_t(y) * stride + width, row);
+                std::fill(row + (y < height ? width : 0), row + t.width_, 0u);
+            }
+            SDL_UnlockTexture(made);
+            n.texels = out;
+            n.texelPitch = outPitch;
+            std::vector<uint32_t>().swap(t.pixels_);
+        } else {
+            if (width != t.width_ || height != t.height_ || stride != t.width_ ||
+                SDL_UpdateTexture(made, nullptr, texels, t.width_ * 4) != 0) {
+                SDL_DestroyTexture(made);
+                return false;
+            }
+        }
+        SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
+        n.texture = made;
+        n.blend = SDL_BLENDMODE_BLEND;
+        n.scale = SDL_ScaleModeLinear;
+        return true;
+    }
 };
 
 namespace {
@@ -189,8 +255,7 @@ RenderDevice::~RenderDevice() {
     detail::UnregisterDevice(this);
     // Textures may outlive the device: they keep their pixels and forget it.
     for (Texture* t : impl_->textures) {
-        if (t->native_ && t->native_->texture) SDL_DestroyTexture(t->native_->texture);
-        if (t->native_) t->native_->texture = nullptr;
+        RenderDeviceTextures::Drop(*t);
         t->device_ = nullptr;
     }
     impl_->textures.clear();
@@ -206,10 +271,7 @@ RenderDevice::~RenderDevice() {
 namespace detail {
 void ReleaseDeviceWindow(RenderDevice* device) {
     RenderDevice::Impl& d = *device->impl();
-    for (Texture* t : d.textures) {
-        if (t->native() && t->native()->texture) SDL_DestroyTexture(t->native()->texture);
-        if (t->native()) t->native()->texture = nullptr;
-    }
+    for (Texture* t : d.textures) RenderDeviceTextures::Drop(*t);
     DropScratch(d);
     if (d.renderer) SDL_DestroyRenderer(d.renderer);
     d.renderer = nullptr;
@@ -313,10 +375,7 @@ bool RenderDevice::Reset(const DeviceParams& asked) {
                 SDL_FreeSurface(surface);
                 return false;
             }
-            for (Texture* t : d.textures) {
-                if (t->native_->texture) SDL_DestroyTexture(t->native_->texture);
-                t->native_->texture = nullptr;
-            }
+            for (Texture* t : d.textures) RenderDeviceTextures::Drop(*t);
             DropScratch(d);
             SDL_DestroyRenderer(d.renderer);
             SDL_FreeSurface(d.surface);
@@ -386,8 +445,7 @@ bool RenderDevice::Reset(const DeviceParams& asked) {
         // The renderer's textures are gone: make them again from the kept pixels.
         DropScratch(d);
         for (Texture* t : d.textures) {
-            if (t->native_->texture) SDL_DestroyTexture(t->native_->texture);
-            t->native_->texture = nullptr;
+            RenderDeviceTextures::Drop(*t);
             if (!RealizeTexture(*t)) return false;
         }
         d.lost = false;
@@ -733,7 +791,7 @@ Texture::Native::Region& RegionOf(const Texture& texture, int left, int top, int
     auto it = n.regions.find(key);
     if (it == n.regions.end()) {
         Texture::Native::Region region;
-        region.stats = detail::MeasureTexelRegion(texture.Pixels().data(), texture.Width(), left, top, right, bottom);
+        region.stats = detail::MeasureTexelRegion(texture.Texels(), texture.TexelPitch(), left, top, right, bottom);
         it = n.regions.emplace(key, region).first;
     }
     return it->second;
@@ -933,11 +991,11 @@ bool DrawTurned(RenderDevice::Impl& d, const Texture& texture, Texture::Native::
                 int right, int bottom, const SDL_FPoint corner[4], uint32_t colour) {
     if (region.visibleCounts.empty())
         region.visibleCounts =
-            detail::CountVisibleTexels(texture.Pixels().data(), texture.Width(), left, top, right, bottom);
+            detail::CountVisibleTexels(texture.Texels(), texture.TexelPitch(), left, top, right, bottom);
     detail::RasterSprite sprite;
     sprite.visibleCounts = region.visibleCounts.data();
-    sprite.texels = texture.Pixels().data();
-    sprite.stride = texture.Width();
+    sprite.texels = texture.Texels();
+    sprite.stride = texture.TexelPitch();
     sprite.left = left;
     sprite.top = top;
     sprite.right = right;
@@ -1044,51 +1102,57 @@ struct TexelSource {
 // size is not kept (yet).
 TexelSource ScaledCopy(RenderDevice::Impl& d, const Texture& texture, const SDL_Rect& src, int width, int height) {
     const Texture::Native& n = *texture.native();
-    if (width > 0xFFFF || height > 0xFFFF) return {};
+    if (width > 0xFFFF || height > 0xFFFF || !texture.Texels()) return {};
     const RenderDevice::Impl::ScaledKey key{&texture, PackRect(src.x, src.y, src.x + src.w, src.y + src.h),
                                             (uint32_t(width) << 16) | uint32_t(height), n.scale};
     if (auto it = d.scaled.find(key); it != d.scaled.end()) {
         it->second.lastUsed = d.frame;
-        return {it->second.texture, it->second.pixels.data(), width, &it->second.tiles};
+        return {it->second.texture, it->second.texels, it->second.pitch, &it->second.tiles};
     }
     // A small copy costs about what SDL's own stretch does, so it is made at
     // once; a large one only once its size is asked for again.
     constexpr int kCopyAtOnceDots = 256 * 256;
     auto seen = d.scaledSeen.find(key);
-    const size_t bytes = size_t(width) * height * 4 * 2; // the renderer's copy and ours
+    const size_t bytes = size_t(width) * height * 4;
     const bool again = seen != d.scaledSeen.end() && seen->second + 1 >= d.frame;
     if ((!again && width * height > kCopyAtOnceDots) || d.scaledBytes + bytes > kScaledBudgetBytes) {
         d.scaledSeen[key] = d.frame;
         return {};
     }
     if (seen != d.scaledSeen.end()) d.scaledSeen.erase(seen);
+    // The copy is a surface of the renderer's that the stretch writes into
+    // and the CPU reads in place.
     RenderDevice::Impl::ScaledEntry entry;
-    entry.pixels.resize(size_t(width) * height);
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(texture.Pixels().data()),
-                                                           texture.Width(), texture.Height(), 32, texture.Width() * 4,
-                                                           SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(entry.pixels.data(), width, height, 32, width * 4,
-                                                         SDL_PIXELFORMAT_ARGB8888);
-    if (from && to) {
-        const int rc = n.scale == SDL_ScaleModeNearest ? SDL_SoftStretch(from, &src, to, nullptr)
-                                                       : SDL_SoftStretchLinear(from, &src, to, nullptr);
-        if (rc == 0)
-            entry.texture =
-                SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
-        if (entry.texture && SDL_UpdateTexture(entry.texture, nullptr, entry.pixels.data(), width * 4) != 0) {
-            SDL_DestroyTexture(entry.texture);
-            entry.texture = nullptr;
-        }
+    entry.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!entry.texture || SDL_LockTexture(entry.texture, nullptr, &pixels, &pitch) != 0) {
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+        return {};
     }
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(texture.Texels()), texture.Width(),
+                                                           texture.Height(), 32, texture.TexelPitch() * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    int rc = -1;
+    if (from && to)
+        rc = n.scale == SDL_ScaleModeNearest ? SDL_SoftStretch(from, &src, to, nullptr)
+                                             : SDL_SoftStretchLinear(from, &src, to, nullptr);
     if (from) SDL_FreeSurface(from);
     if (to) SDL_FreeSurface(to);
-    if (!entry.texture) return {};
-    entry.tiles = detail::ClassifyTiles(entry.pixels.data(), width, 0, 0, width, height);
+    SDL_UnlockTexture(entry.texture);
+    if (rc != 0) {
+        SDL_DestroyTexture(entry.texture);
+        return {};
+    }
+    entry.texels = static_cast<const uint32_t*>(pixels);
+    entry.pitch = pitch / 4;
+    entry.tiles = detail::ClassifyTiles(entry.texels, entry.pitch, 0, 0, width, height);
     entry.lastUsed = d.frame;
     entry.bytes = bytes;
     d.scaledBytes += bytes;
     auto& kept = d.scaled[key] = std::move(entry);
-    return {kept.texture, kept.pixels.data(), width, &kept.tiles};
+    return {kept.texture, kept.texels, kept.pitch, &kept.tiles};
 }
 
 // At each present: sizes not drawn for a while are let go.
@@ -1144,7 +1208,7 @@ bool DrawSoftwareSprite(RenderDevice::Impl& d, const Texture& texture, SDL_Textu
                 keepTurn = false;
             } else if (right - left == bottom - top) {
                 if (region.symmetry == 0)
-                    region.symmetry = detail::MeasureRotationalSymmetry(texture.Pixels().data(), texture.Width(), left,
+                    region.symmetry = detail::MeasureRotationalSymmetry(texture.Texels(), texture.TexelPitch(), left,
                                                                         top, right, bottom);
                 keepTurn = detail::InvisibleTurnDistance(angle, region.symmetry) * radius >= 0.5f;
             }
@@ -1170,7 +1234,7 @@ bool DrawSoftwareSprite(RenderDevice::Impl& d, const Texture& texture, SDL_Textu
     if (dst.w <= 0 || dst.h <= 0) return true;
     SDL_Rect src{left, top, srcW, srcH};
     const bool opaque = d.blend == BlendMode::Normal && region.stats.opaque && (colour >> 24) == 0xFF;
-    TexelSource from{sdlTexture, texture.Pixels().data(), texture.Width()};
+    TexelSource from{sdlTexture, texture.Texels(), texture.TexelPitch()};
     if (dst.w != srcW || dst.h != srcH) {
         const TexelSource copy = ScaledCopy(d, texture, src, dst.w, dst.h);
         if (copy.texture) {
@@ -1191,7 +1255,7 @@ bool DrawSoftwareSprite(RenderDevice::Impl& d, const Texture& texture, SDL_Textu
         if (!kinds) {
             if (region.tiles.empty())
                 region.tiles =
-                    detail::ClassifyTiles(texture.Pixels().data(), texture.Width(), left, top, right, bottom);
+                    detail::ClassifyTiles(texture.Texels(), texture.TexelPitch(), left, top, right, bottom);
             kinds = &region.tiles;
         }
         BlitTiled(d, from.texture, *kinds, src, dst, colour);
@@ -1338,19 +1402,18 @@ bool RenderDevice::RealizeTexture(Texture& texture) {
     if (!d.renderer || !texture.native_) return false;
     if (texture.native_->texture) return true;
     if (texture.width_ > d.caps.maxTextureWidth || texture.height_ > d.caps.maxTextureHeight) return false;
-    SDL_Texture* t = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, texture.width_,
-                                       texture.height_);
-    if (!t) return false;
-    if (SDL_UpdateTexture(t, nullptr, texture.pixels_.data(), texture.width_ * 4) != 0) {
-        SDL_DestroyTexture(t);
-        return false;
-    }
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    texture.native_->texture = t;
-    texture.native_->blend = SDL_BLENDMODE_BLEND;
-    texture.native_->scale = SDL_ScaleModeLinear;
-    return true;
+    if (texture.pixels_.empty()) return false;
+    return RenderDeviceTextures::Make(d.renderer, d.software, texture, texture.pixels_.data(), texture.width_,
+                                      texture.height_, texture.width_);
+}
+
+bool RenderDevice::RealizeTexture(Texture& texture, const Image& image) {
+    Impl& d = *impl_;
+    if (!d.renderer || !texture.native_ || texture.native_->texture || !d.software) return false;
+    if (image.pixels.size() != size_t(image.width) * image.height) return false;
+    if (texture.width_ > d.caps.maxTextureWidth || texture.height_ > d.caps.maxTextureHeight) return false;
+    return RenderDeviceTextures::Make(d.renderer, true, texture, image.pixels.data(), image.width, image.height,
+                                      image.width);
 }
 
 } // namespace plat

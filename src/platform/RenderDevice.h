@@ -187,6 +187,10 @@ public:
     size_t TextureCount() const;
     // Makes the renderer's texture for a Texture; false when it cannot.
     bool RealizeTexture(Texture& texture);
+    // The same from an image of the texture's image size (the padding
+    // transparent black), without a copy of the texture's own on the software
+    // renderer.
+    bool RealizeTexture(Texture& texture, const Image& image);
 
     struct Impl;
     Impl* impl() const { return impl_.get(); }

@@ -36,6 +36,10 @@ struct Texture::Native {
     SDL_Texture* texture = nullptr;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     SDL_ScaleMode scale = SDL_ScaleModeLinear;
+    // On the software renderer the texture is a surface in memory: its
+    // texels, read in place.
+    const uint32_t* texels = nullptr;
+    int texelPitch = 0;
     uint32_t modulation = 0xFFFFFFFFu; // the colour and alpha modulation set on the texture
 
     // What the software renderer measured of the source rectangles drawn so

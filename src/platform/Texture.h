@@ -1,8 +1,10 @@
 #pragma once
 // Textures: decoded images (PNG through libpng, JPEG through libjpeg) padded
 // to power-of-two sizes, with the image's own size reported back. Every
-// texture keeps its pixels in memory, so it survives a lost render device and
-// is re-created from that copy when the device is reset (a managed pool).
+// texture's pixels stay in memory, so it survives a lost render device and is
+// re-created from them when the device is reset (a managed pool). On SDL's
+// software renderer the renderer's own copy is that memory; elsewhere the
+// texture keeps a copy of its own.
 
 #include <cstdint>
 #include <memory>
@@ -55,8 +57,10 @@ public:
     // The size of the image it was made from.
     int ImageWidth() const { return imageWidth_; }
     int ImageHeight() const { return imageHeight_; }
-    // The texels (Width() by Height(), ARGB) kept for restoring the texture.
-    const std::vector<uint32_t>& Pixels() const { return pixels_; }
+    // The texels (Width() by Height(), ARGB), rows TexelPitch() texels
+    // apart; null only while nothing holds them.
+    const uint32_t* Texels() const;
+    int TexelPitch() const;
     // The device the texture belongs to; null once the device is gone.
     RenderDevice* Device() const { return device_; }
 
@@ -65,6 +69,7 @@ public:
 
 private:
     friend class RenderDevice;
+    friend struct RenderDeviceTextures;
     Texture();
 
     RenderDevice* device_ = nullptr;
@@ -72,7 +77,7 @@ private:
     int height_ = 0;
     int imageWidth_ = 0;
     int imageHeight_ = 0;
-    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> pixels_; // empty while the software renderer's copy serves
     std::unique_ptr<Native> native_;
 };
 

@@ -89,7 +89,7 @@ public:
     SDL_Texture* Upload(const Texture& t) {
         SDL_Texture* tex =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.Width(), t.Height());
-        SDL_UpdateTexture(tex, nullptr, t.Pixels().data(), t.Width() * 4);
+        SDL_UpdateTexture(tex, nullptr, t.Texels(), t.TexelPitch() * 4);
         SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
         textures_.push_back(tex);
         return tex;

@@ -100,10 +100,12 @@ TEST(Texture, LoadsPngAndJpegPaddedToPowerOfTwoWithImageSizeReported) {
         EXPECT_EQ(t->ImageHeight(), c.imageH);
         EXPECT_EQ(t->Width(), c.texW);
         EXPECT_EQ(t->Height(), c.texH);
-        ASSERT_EQ(t->Pixels().size(), size_t(c.texW) * c.texH);
+        ASSERT_NE(t->Texels(), nullptr);
+        ASSERT_GE(t->TexelPitch(), c.texW);
         // The padding right of and below the image is transparent black.
-        EXPECT_EQ(t->Pixels()[size_t(0) * c.texW + c.imageW], 0u);
-        EXPECT_EQ(t->Pixels()[size_t(c.imageH) * c.texW + 0], 0u);
+        EXPECT_EQ(t->Texels()[size_t(0) * t->TexelPitch() + c.imageW], 0u);
+        EXPECT_EQ(t->Texels()[size_t(c.imageH) * t->TexelPitch() + 0], 0u);
+        EXPECT_EQ(t->Texels()[size_t(c.texH - 1) * t->TexelPitch() + c.texW - 1], 0u);
     }
     std::remove(png.c_str());
     std::remove(jpg.c_str());
@@ -182,4 +184,8 @@ TEST(Texture, ReleasedTextureLeavesTheDeviceAndOutlivedDeviceIsForgotten) {
     screen.reset();
     EXPECT_EQ(b->Device(), nullptr);
     EXPECT_EQ(b->Width(), 4);
+    // The software renderer held the texels; they stay with the texture.
+    ASSERT_NE(b->Texels(), nullptr);
+    EXPECT_EQ(b->Texels()[0], 0xFFFFFFFFu);
+    EXPECT_EQ(b->Texels()[3], 0u) << "padding";
 }
