@@ -21,7 +21,9 @@
 #include "platform/SpriteBatch.h"
 #include "ui/Control.h"
 #include "ui/ControlsManager.h"
+#include "ui/CustomInterfaceIGM.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -76,6 +78,33 @@ void PlaceBox(int stringIndex) {
     g_rcTutorialBox.h = extent.y;
     g_rcTutorialBox.y = (SCREEN_HALF_H - g_rcTutorialBox.h) / 2 + SCREEN_HALF_H;
     g_iTutorialFadeDir = 1;
+}
+
+// The room kept between the in-game display's panel and a box beside it.
+constexpr int PANEL_GAP = 8;
+
+// The box as the layout shows it. On a 4:3 layout the in-game display's
+// panel at the left edge reaches past the portrait of a box in the upper
+// half, which would hide the panel's goals and score while the text shows;
+// such a box moves right just far enough to leave the panel in view, as far
+// as its continue mark stays on the screen.
+void KeepPanelInView() {
+    g_rcTutorialBox.x = TUT_BOX_X;
+    SpriteCollection* ui = g_ControlsManager.GetUISprites();
+    if (g_iGameState != GS_LEVEL || g_Playground.iLevelIndex < 0 || !ui) return;
+    SpriteRect portrait, panel, mark;
+    ui->GetFrameBounds(&portrait, TUT_ANIM_PORTRAIT, TUT_PORTRAIT_BOUNDS_STEP);
+    ui->GetFrameBBox(&mark, TUT_ANIM_CONTINUE, 0);
+    g_Playground.hudSprites.GetFrameBBox(&panel, IGM_ANIM_PANEL, 0);
+    const FloatRect view = AppCamera()->GetVisibleRect();
+    const int panelRight = static_cast<int>(view.x) + panel.x + panel.w + PANEL_GAP;
+    const int panelBottom = static_cast<int>(view.y) + panel.y + panel.h + PANEL_GAP;
+    const IntRect& box = g_rcTutorialBox;
+    const int left = box.x - 2 * (portrait.w / 2);
+    const int top = std::min(box.y, box.y + box.h / 2 - portrait.h / 2);
+    if (left >= panelRight || top >= panelBottom) return;
+    const int room = static_cast<int>(view.x + view.w) - (box.x + box.w + mark.x + mark.w);
+    g_rcTutorialBox.x += std::clamp(panelRight - left, 0, std::max(room, 0));
 }
 
 void PlayStepSound(int index) {
@@ -314,6 +343,7 @@ void UpdateTutorial(float elapsed) {
     }
     // The steps that start a fade-out run it in this same frame.
     StepFade(elapsed);
+    KeepPanelInView();
 }
 
 plat::Vector2 GetTutorialAnchor() {

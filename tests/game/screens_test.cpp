@@ -238,6 +238,12 @@ protected:
         EXPECT_TRUE(owl.Inside(screen)) << "portrait " << owl << " off the screen " << screen;
         const bool upper = frame.Bottom() <= kScreenHalf;
         EXPECT_TRUE(upper || frame.y >= kScreenHalf) << "box " << frame << " straddles the middle";
+        if (g_iGameState == GS_LEVEL) {
+            // the in-game display's goals and score stay in view beside the text
+            const Box panel = FrameBox(g_Playground.hudSprites, IGM_ANIM_PANEL, 0, screen.x, screen.y);
+            EXPECT_FALSE(frame.Overlaps(panel)) << "box " << frame << " over the panel " << panel;
+            EXPECT_FALSE(owl.Overlaps(panel)) << "portrait " << owl << " over the panel " << panel;
+        }
         if (g_bTutorialContinueMark) {
             const Box mark = FrameBox(*ui, TUT_ANIM_CONTINUE, 0, static_cast<float>(r.x + r.w), static_cast<float>(r.y));
             const Box textArea{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
