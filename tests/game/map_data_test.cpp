@@ -121,6 +121,56 @@ TEST(MapData, CoverPiecesFadeOutInsideTheirFrames) {
     s.OnDestroyDevice();
 }
 
+// The display's buttons and the moon are solid: over the map nothing of the
+// page shows through their faces. Each step is drawn over two colours and
+// the middle of its frame (a third in from every side) compared.
+TEST(MapData, ButtonsAndTheMoonHideWhatLiesBehindThem) {
+    struct Piece {
+        const wchar_t* sheet;
+        int anim;
+        const char* what;
+    };
+    const Piece pieces[] = {
+        {L"Data/interfaces/map_interface.bsx", MAPHUD_ANIM_OVERVIEW, "overview button"},
+        {L"Data/interfaces/map_interface.bsx", MAPHUD_ANIM_PLAY, "play button"},
+        {L"Data/maps/map0.bsx", MAP_ANIM_ORNAMENT_A, "moon of the first page"},
+        {L"Data/maps/map1.bsx", MAP_ANIM_ORNAMENT_A, "moon of the second page"},
+    };
+    constexpr int kSize = 256;
+    HeadlessRenderer screen{kSize, kSize};
+    ASSERT_TRUE(screen.Ok()) << screen.Error();
+    plat::SpriteBatch batch(screen.Device());
+    g_pSprite = &batch;
+    for (const Piece& piece : pieces) {
+        SpriteCollection s;
+        ASSERT_TRUE(SUCCEEDED(s.loadSpriteXML(piece.sheet)));
+        ASSERT_EQ(s.OnCreateDevice(&screen.Device()), S_OK);
+        for (int step = 0; step < s.GetFramesCount(piece.anim); ++step) {
+            SCOPED_TRACE(std::string(piece.what) + ", step " + std::to_string(step));
+            SpriteRect r;
+            s.GetFrameBounds(&r, piece.anim, step);
+            ASSERT_LE(r.w, kSize);
+            ASSERT_LE(r.h, kSize);
+            auto draw = [&](uint32_t background) {
+                screen.ResetState();
+                screen.Device().Clear(background);
+                batch.Begin();
+                s.DrawFrame(static_cast<float>(-r.x), static_cast<float>(-r.y), piece.anim, step, 0xFFFFFFFFu);
+                batch.End();
+                return screen.Capture().pixels;
+            };
+            const std::vector<uint32_t> onGreen = draw(0xFF00FF00u), onRed = draw(0xFFFF0000u);
+            int seenThrough = 0;
+            for (int y = r.h / 3; y < r.h - r.h / 3; ++y)
+                for (int x = r.w / 3; x < r.w - r.w / 3; ++x)
+                    seenThrough += onGreen[static_cast<size_t>(y) * kSize + x] != onRed[static_cast<size_t>(y) * kSize + x];
+            EXPECT_EQ(seenThrough, 0);
+        }
+        s.OnDestroyDevice();
+    }
+    g_pSprite = nullptr;
+}
+
 TEST(MapData, LoadPlacesTheFirstPageWithItsCover) {
     UseBuiltData();
     CMap map;

@@ -63,4 +63,23 @@ void StrokeHaloAndCore(cairo_t* cr, Rgb halo, double haloAlpha, double haloWidth
     cairo_stroke(cr);
 }
 
+void PaintPill(cairo_t* cr, double w, double h, Rgb top, Rgb bottom, Rgb rim, double gloss) {
+    RoundedRect(cr, 1, 2, w - 2, h - 3, h * 0.42);
+    cairo_set_source_rgba(cr, 0, 0, 0.05, 0.35);
+    cairo_fill(cr);
+    RoundedRect(cr, 1, 0.5, w - 2, h - 4, h * 0.42);
+    Source(cr, rim);
+    cairo_fill(cr);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 3, 0, h - 6);
+    Stop(g, 0, top);
+    Stop(g, 1, bottom);
+    RoundedRect(cr, 3.5, 3, w - 7, h - 9, h * 0.36);
+    FillWith(cr, g);
+    if (gloss > 0) {
+        RoundedRect(cr, 8, 5, w - 16, (h - 9) * 0.42, h * 0.2);
+        cairo_set_source_rgba(cr, 1, 1, 1, gloss);
+        cairo_fill(cr);
+    }
+}
+
 } // namespace mkdata

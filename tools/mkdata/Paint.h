@@ -40,4 +40,8 @@ void FillAndOutline(cairo_t* cr, Rgb fill, double fillAlpha, Rgb outline, double
 void StrokeHaloAndCore(cairo_t* cr, Rgb halo, double haloAlpha, double haloWidth, Rgb core, double coreAlpha,
                        double coreWidth);
 
+// A glossy pill (a button's face) of w by h with a drop shadow and a rim,
+// its vertical gradient uniform along x, so the middle of it tiles.
+void PaintPill(cairo_t* cr, double w, double h, Rgb top, Rgb bottom, Rgb rim, double gloss);
+
 } // namespace mkdata

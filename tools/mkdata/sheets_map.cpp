@@ -19,8 +19,11 @@ namespace {
 using mkdata::BsxSheet;
 using mkdata::Context;
 using mkdata::FillWith;
+using mkdata::FromHex;
 using mkdata::kPi;
+using mkdata::PaintPill;
 using mkdata::Rgb;
+using mkdata::RoundedRect;
 using mkdata::Source;
 
 constexpr int kPageW = 4000;
@@ -163,14 +166,25 @@ bool BuildPages(const Context& ctx) {
         }
         const int bg = s.AddFrame(fms, {0, 0, kPageW, kPageH}, nodes);
         s.AddAnimation("page", {s.AddAnimFrame(bg)});
-        // ornaments: a moon with a slow shimmer and a twinkling lantern
+        // ornaments: a moon in a slowly shimmering halo and a twinkling
+        // lantern; the moon itself is opaque in every step (the first page
+        // shows only its first step, which must not be a grey ghost of it)
         std::vector<int> moon, lantern;
         for (int f = 0; f < 8; ++f) {
             const double a = 0.6 + 0.4 * std::sin(f * kPi / 4);
-            moon.push_back(s.AddPictureFrame(120, 120, page == 0 ? 300 : -60, page == 0 ? 60 : -60, [a](cairo_t* cr) {
+            moon.push_back(s.AddPictureFrame(120, 120, page == 0 ? 300 : -60, page == 0 ? 75 : -60, [a](cairo_t* cr) {
+                mkdata::RadialGlow(cr, 60, 60, 60, {1.0, 0.9, 0.65}, 0.35 * a, 0.6, 0.35);
+                cairo_pattern_t* face = cairo_pattern_create_radial(50, 50, 4, 60, 60, 40);
+                mkdata::Stop(face, 0, {1.0, 0.97, 0.86});
+                mkdata::Stop(face, 1, {0.96, 0.84, 0.58});
                 cairo_arc(cr, 60, 60, 40, 0, 2 * kPi);
-                Source(cr, {1.0, 0.93, 0.75}, a);
-                cairo_fill(cr);
+                FillWith(cr, face);
+                const double craters[3][3] = {{48, 52, 7}, {70, 68, 9}, {64, 42, 4.5}};
+                for (const auto& c : craters) {
+                    cairo_arc(cr, c[0], c[1], c[2], 0, 2 * kPi);
+                    Source(cr, {0.82, 0.68, 0.45}, 0.35);
+                    cairo_fill(cr);
+                }
             }));
             lantern.push_back(s.AddPictureFrame(40, 60, -20, -30, [a](cairo_t* cr) {
                 cairo_arc(cr, 20, 30, 14, 0, 2 * kPi);
@@ -216,7 +230,7 @@ bool BuildCommon(const Context& ctx) {
     return s.Write(ctx.Data() / "maps" / "mapall.bsx");
 }
 
-// The rounded plate of the display's panel and buttons.
+// The rounded plate of the display's panel.
 void Plate(cairo_t* cr, double w, double h, Rgb c) {
     cairo_new_path(cr);
     const double r = std::min(18.0, h / 2 - 2);
@@ -237,28 +251,43 @@ bool BuildMapInterface(const Context& ctx) {
     BsxSheet s("map_interface_", 1024);
     s.AddAnimation("info_panel", {s.AddAnimFrame(s.AddPictureFrame(262, 90, 70, 0, [](cairo_t* cr) {
         Plate(cr, 262, 90, {0.18, 0.10, 0.28});
+        // the count below the score is of stars: a star before it says so
+        StarPath(cr, 46, 66, 10);
+        Source(cr, {1.0, 0.85, 0.3});
+        cairo_fill_preserve(cr);
+        Source(cr, {0.35, 0.2, 0.05}, 0.8);
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
     }))});
+    // the chapter overview: four chapter tiles on a violet button
     s.AddAnimation("but_overview", {s.AddAnimFrame(s.AddPictureFrame(62, 44, 4, 2, [](cairo_t* cr) {
-        Plate(cr, 62, 44, {0.30, 0.16, 0.34});
-        // four chapter tiles
+        PaintPill(cr, 62, 44, FromHex(0x8A6AE0), FromHex(0x46288E), FromHex(0x1C1040), 0.25);
         for (int k = 0; k < 4; ++k) {
-            const double x = 15 + (k % 2) * 17, y = 8 + (k / 2) * 15;
-            cairo_rectangle(cr, x, y, 14, 12);
-            Source(cr, {1.0, 0.85, 0.5}, 0.95);
-            cairo_fill(cr);
+            RoundedRect(cr, 17 + (k % 2) * 15, 8.5 + (k / 2) * 13, 12.5, 11, 2.5);
+            Source(cr, {1.0, 0.88, 0.58});
+            cairo_fill_preserve(cr);
+            Source(cr, FromHex(0x2A1850), 0.8);
+            cairo_set_line_width(cr, 1.2);
+            cairo_stroke(cr);
         }
     }))});
+    // the next level: a gold button with the play sign and a trail of two
+    // smaller signs, in the ink of the menu buttons' arrows
     s.AddAnimation("but_play", {s.AddAnimFrame(s.AddPictureFrame(176, 64, -186, -74, [](cairo_t* cr) {
-        Plate(cr, 176, 64, {0.72, 0.38, 0.16});
-        // the play sign: a triangle with a trail of two smaller ones
+        PaintPill(cr, 176, 64, FromHex(0xFFD970), FromHex(0xD08A1E), FromHex(0x6A3E0C), 0.35);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         for (int k = 0; k < 3; ++k) {
-            const double x = 62 + 26 * k, h = k == 2 ? 22 : 12;
-            cairo_move_to(cr, x, 32 - h);
-            cairo_line_to(cr, x + h * 1.2, 32);
-            cairo_line_to(cr, x, 32 + h);
+            const double x = 58 + 24 * k + (k == 2 ? 4 : 0), h = k == 2 ? 17 : 9, cy = 29;
+            cairo_new_path(cr);
+            cairo_move_to(cr, x, cy - h);
+            cairo_line_to(cr, x + h * 1.25, cy);
+            cairo_line_to(cr, x, cy + h);
             cairo_close_path(cr);
-            Source(cr, {1.0, 0.95, 0.85}, k == 2 ? 1.0 : 0.5 + 0.2 * k);
-            cairo_fill(cr);
+            Source(cr, FromHex(0x2B1F55), k == 2 ? 1.0 : 0.45 + 0.2 * k);
+            cairo_fill_preserve(cr);
+            Source(cr, {1.0, 0.95, 0.8}, k == 2 ? 0.7 : 0.3);
+            cairo_set_line_width(cr, 1.5);
+            cairo_stroke(cr);
         }
     }))});
     return s.Write(ctx.Data() / "interfaces" / "map_interface.bsx");
