@@ -1,14 +1,18 @@
-// The generated board sheet as the board draws it: the tiles of a board,
-// side by side at the sizes the board camera gives them.
+// The generated board sheets as the board and its display draw them: the
+// tiles of a board side by side at the sizes the board camera gives them, and
+// the display's score bar.
 
 #include "media/SpriteCollection.h"
 #include "media/SpriteDraw.h"
 #include "platform/Math2D.h"
 #include "platform/SpriteBatch.h"
 #include "support/HeadlessRenderer.h"
+#include "ui/Control.h"
+#include "ui/CustomInterfaceIGM.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -72,6 +76,47 @@ TEST(BoardSheet, BackgroundNeverShowsThroughTheTilesOfABoard) {
                 }
             EXPECT_EQ(showing, 0) << "first at (" << firstX << ", " << firstY << ")";
         }
+    }
+    g_pSprite = nullptr;
+    sheet.OnDestroyDevice();
+}
+
+// The score bar's fill, at any share of the top score, lies within the bar's
+// back and along its middle, as the display draws the two (the back at the
+// origin, the fill over the back's bounding box).
+TEST(BoardSheet, ScoreBarFillStaysInsideItsBackAtEveryShare) {
+    SpriteCollection sheet;
+    ASSERT_EQ(sheet.loadSpriteXML(L"Data/interfaces/igm_int.bsx"), S_OK);
+    HeadlessRenderer screen{300, 400};
+    ASSERT_TRUE(screen.Ok()) << screen.Error();
+    ASSERT_EQ(sheet.OnCreateDevice(&screen.Device()), S_OK);
+    plat::SpriteBatch batch(screen.Device());
+    g_pSprite = &batch;
+    SpriteRect bar, back;
+    sheet.GetFrameBBox(&bar, IGM_ANIM_BAR_BACK, 0);
+    sheet.GetFrameBounds(&back, IGM_ANIM_BAR_BACK, 0);
+    for (float share : {0.0f, 0.05f, 0.5f, 1.0f}) {
+        SCOPED_TRACE("share " + std::to_string(share));
+        screen.ResetState();
+        screen.Device().Clear(0x00000000u);
+        batch.Begin();
+        DrawSlicedBar(&sheet, IGM_ANIM_BAR_FILL,
+                      IntRect{bar.x, bar.y, static_cast<int>(std::ceil(bar.w * share)), bar.h}, 0xFFFFFFFFu);
+        batch.End();
+        const plat::Image fill = screen.Capture();
+        int left = fill.width, right = -1, top = fill.height, bottom = -1;
+        for (int y = 0; y < fill.height; ++y)
+            for (int x = 0; x < fill.width; ++x)
+                if ((fill.pixels[static_cast<size_t>(y) * fill.width + x] >> 24) > 16) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << "no fill drawn";
+        EXPECT_GT(left, back.x);
+        EXPECT_LT(right, back.x + back.w - 1);
+        EXPECT_GT(top, back.y);
+        EXPECT_LT(bottom, back.y + back.h - 1);
+        EXPECT_NEAR(top - back.y, back.y + back.h - 1 - bottom, 1) << "fill off the middle of the bar";
     }
     g_pSprite = nullptr;
     sheet.OnDestroyDevice();

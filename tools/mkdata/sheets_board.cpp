@@ -855,11 +855,21 @@ bool BuildHud(const Context& ctx) {
         AddHudAnim(s, 2, "SLOTS", frames);
     }
     AddHudAnim(s, 3, "SLOT_LOCK", {s.AddPictureFrame(40, 40, -20, -20, [](cairo_t* cr) { PaintPadlock(cr, 20, 22); })});
-    // 4: score bar back (its bounding box is the bar rectangle)
-    AddHudAnim(s, 4, "SCORE_BAR", {s.AddPictureFrame(184, 26, 26, 266, [](cairo_t* cr) {
-                                       RoundedRect(cr, 1, 1, 182, 24, 12);
-                                       FillAndOutline(cr, {0, 0, 0}, 0.45, {1, 1, 1}, 0.35, 1.5);
-                                   })});
+    // 4: score bar back; its bounding box is the bar rectangle, the span of
+    // the fill, which keeps clear of the back's ends by the fill's round caps
+    // (drawn outside the span) and a small margin
+    constexpr int kFillH = 20, kFillCap = 10, kBackX = 26, kBackY = 266, kBackW = 184, kBackH = 26;
+    constexpr int kFillMargin = (kBackH - kFillH) / 2;
+    {
+        const int back = s.AddModule(kBackW, kBackH, [](cairo_t* cr) {
+            RoundedRect(cr, 1, 1, kBackW - 2, kBackH - 2, 12);
+            FillAndOutline(cr, {0, 0, 0}, 0.45, {1, 1, 1}, 0.35, 1.5);
+        });
+        const int inset = kFillCap + kFillMargin;
+        AddHudAnim(s, 4, "SCORE_BAR",
+                   {s.AddFrame({s.AddFrameModule(back, kBackX, kBackY)},
+                               {kBackX + inset, kBackY, kBackW - 2 * inset, kBackH})});
+    }
     {
         auto star = [&](bool lit) {
             return s.AddPictureFrame(28, 28, -14, -14, [=](cairo_t* cr) {
@@ -874,19 +884,23 @@ bool BuildHud(const Context& ctx) {
         };
         AddHudAnim(s, 5, "BAR_STARS", {star(false), star(true)});
     }
+    // 6: bar fill, centred on the bar's middle line: the left cap ends where
+    // the span starts, the middle tiles the span, the right cap starts where
+    // it ends; the caps are the two round ends of one pill
     {
-        auto fill = [&](int w) {
-            return s.AddPictureFrame(w, 20, 0, 0, [=](cairo_t* cr) {
-                cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 20);
+        auto piece = [&](int w, int ox, double pillX) {
+            return s.AddPictureFrame(w, kFillH, ox, -kFillH / 2, [=](cairo_t* cr) {
+                cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, kFillH);
                 cairo_pattern_add_color_stop_rgb(p, 0, 1.0, 0.9, 0.45);
                 cairo_pattern_add_color_stop_rgb(p, 1, 0.9, 0.5, 0.1);
                 cairo_set_source(cr, p);
-                RoundedRect(cr, 0, 0, w + (w < 20 ? 10 : 0), 20, w < 20 ? 9.5 : 0.01);
+                RoundedRect(cr, pillX, 0, 2 * kFillCap + 20, kFillH, kFillH / 2 - 0.5);
                 cairo_fill(cr);
                 cairo_pattern_destroy(p);
             });
         };
-        AddHudAnim(s, 6, "BAR_FILL", {fill(10), fill(20), fill(10)});
+        AddHudAnim(s, 6, "BAR_FILL",
+                   {piece(kFillCap, -kFillCap, 0), piece(20, 0, -kFillCap), piece(kFillCap, 0, -kFillCap - 20)});
     }
     {
         auto tick = [&](double scale) {
