@@ -97,6 +97,18 @@ void ShowNextLevelDetails(CApplication* app) {
     layer->SetControlValue("CTRL_LEVELTASKS", CTRLVAL_LEVEL, level, 0);
 }
 
+// A state's music starts looping unless it plays already. A music that only
+// fades out towards its stop (the level music after a level ends, a group
+// just stopped with a fade) counts as not playing: left alone it would end
+// and leave the new state silent.
+void PlayMusicUnlessPlaying(int index) {
+    if (g_pSoundManager->IsPlaying(index) && !g_pSoundManager->IsFadingOut(index)) return;
+    // The dying fade is cut short so the music starts again from its
+    // beginning at its own volume, whichever buffer the next play takes.
+    g_pSoundManager->Stop(index, false, true);
+    g_pSoundManager->Play(index, SND_FLAG_LOOP);
+}
+
 } // namespace
 
 // The control table: the first row whose control matches acts.
@@ -304,7 +316,7 @@ void SetGameState(GameState state, int arg1, int arg2) {
         if (old != GS_MAP) {
             g_pSoundManager->StopGroup("sounds", true, true);
             g_pSoundManager->StopGroup("music", true, true);
-            if (!g_pSoundManager->IsPlaying(SND_MENU_MUSIC)) g_pSoundManager->Play(SND_MENU_MUSIC, 1);
+            PlayMusicUnlessPlaying(SND_MENU_MUSIC);
         }
         if (h.backEnterState) h.backEnterState(state, 0);
         if (h.closeAllLayers) h.closeAllLayers(true);
@@ -320,8 +332,8 @@ void SetGameState(GameState state, int arg1, int arg2) {
             auto* e = new CGameEvent(EVTTYPE_GAMESTATE, GAMESTATE_CHANGE, 0.0);
             e->AddParam(L"newGameState", GS_MAP);
             g_EventManager.Post(e);
-        } else if (!g_pSoundManager->IsPlaying(SND_LEVEL_MUSIC)) {
-            g_pSoundManager->Play(SND_LEVEL_MUSIC, 1);
+        } else {
+            PlayMusicUnlessPlaying(SND_LEVEL_MUSIC);
         }
         break;
     case GS_MAP: {

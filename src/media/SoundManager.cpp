@@ -278,6 +278,12 @@ bool CSoundManager::IsPlaying(int index) {
     return false;
 }
 
+bool CSoundManager::IsFadingOut(int index) const {
+    if (!m_bInitialised || !IsValidIndex(index)) return false;
+    const SoundEntry& s = *m_Sounds[static_cast<size_t>(index)];
+    return s.iFading == 1 && s.fTargetVolume <= 0.0f;
+}
+
 void CSoundManager::Stop(int index, bool bFadeOut, bool bRewind) {
     if (!m_bInitialised) return;
     if (!IsValidIndex(index)) {

@@ -63,6 +63,9 @@ public:
     plat::AudioBuffer* Play(int index, int flags = 0);
     void Stop(int index, bool bFadeOut, bool bRewind);
     bool IsPlaying(int index);
+    // True while a fade runs towards silence, which stops the sound when it
+    // ends; false for a bad index.
+    bool IsFadingOut(int index) const;
     void SetVolume(int index, float volume, bool bFade, bool bAllBuffers);
     void SetFrequency(int index, float factor);
     void SetGroupVolume(const char* group, float volume, bool bFade);

@@ -1,4 +1,4 @@
-// The sound manager over a recording audio device, the Ogg loader on small
+// The sound manager over the recording audio device, the Ogg loader on small
 // Ogg Vorbis files made here, sounds.xml loading through a fixture pack, and
 // one run on the real OpenAL device.
 #include "media/SoundManager.h"
@@ -12,6 +12,7 @@
 #include "media/OggLoader.h"
 #include "media/SoundIndices.h"
 #include "media/SoundLibraryFile.h"
+#include "support/RecordingAudio.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -152,131 +153,23 @@ std::string ReadText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// The recording device: every buffer operation lands in a shared log, and
-// the test decides when a buffer reaches its end.
-struct FakeBuffer;
-
-struct DeviceLog {
-    std::vector<FakeBuffer*> buffers;  // in creation order, owned by the manager
-    std::vector<std::string> calls;    // "b<id> <op> <value>"
-    int openResult = plat::kAudioOk;
-    int formatResult = plat::kAudioOk;
-    int duplicateFailsAt = -1;         // the duplicate of this number (from 1) fails
-    int duplicates = 0;
-    int channels = 0, rate = 0, bits = 0;
-};
-
-DeviceLog* g_log = nullptr;
-
-struct FakeBuffer final : plat::AudioBuffer {
-    FakeBuffer(int id, size_t bytes) : id(id), bytes(bytes) {}
-    ~FakeBuffer() override {
-        if (!g_log) return;
-        for (auto& b : g_log->buffers)
-            if (b == this) b = nullptr;
-    }
-    void Record(const char* op, long long value) {
-        if (g_log) g_log->calls.push_back("b" + std::to_string(id) + " " + op + " " + std::to_string(value));
-    }
-    int Write(const void*, size_t n) override {
-        Record("write", static_cast<long long>(n));
-        return n == bytes ? plat::kAudioOk : plat::kAudioBadArgument;
-    }
-    int SetVolume(int32_t v) override {
-        Record("volume", v);
-        if (v < plat::kAudioVolumeSilent || v > plat::kAudioVolumeFull) return plat::kAudioBadArgument;
-        volume = v;
-        return plat::kAudioOk;
-    }
-    int SetPan(int32_t p) override {
-        Record("pan", p);
-        pan = p;
-        return plat::kAudioOk;
-    }
-    int SetFrequency(uint32_t hz) override {
-        Record("frequency", hz);
-        if (hz < plat::kAudioFrequencyMin || hz > plat::kAudioFrequencyMax) return plat::kAudioBadArgument;
-        frequency = hz;
-        return plat::kAudioOk;
-    }
-    int Play(bool loop) override {
-        Record("play", loop);
-        status = plat::kAudioStatusPlaying | (loop ? plat::kAudioStatusLooping : 0);
-        ++plays;
-        return plat::kAudioOk;
-    }
-    int Stop() override {
-        Record("stop", 0);
-        status = 0;
-        return plat::kAudioOk;
-    }
-    int SetPosition(uint32_t at) override {
-        Record("position", at);
-        position = at;
-        return plat::kAudioOk;
-    }
-    uint32_t GetStatus() override { return status; }
-    // A non-looped buffer that reaches its end stops at its start.
-    void Finish() {
-        status = 0;
-        position = 0;
-    }
-
-    int id;
-    size_t bytes;
-    uint32_t status = 0;
-    int32_t volume = 0;
-    int32_t pan = 0;
-    uint32_t frequency = 0;
-    uint32_t position = 0;
-    int plays = 0;
-};
-
-struct FakeDevice final : plat::AudioDevice {
-    int SetCooperativeWindow(plat::Window*) override { return plat::kAudioOk; }
-    int SetOutputFormat(int channels, int rate, int bits) override {
-        g_log->channels = channels;
-        g_log->rate = rate;
-        g_log->bits = bits;
-        return g_log->formatResult;
-    }
-    int CreateBuffer(const plat::AudioFormat& f, size_t bytes, std::unique_ptr<plat::AudioBuffer>& out) override {
-        if (bytes == 0 || f.blockAlign == 0) return plat::kAudioBadArgument;
-        auto b = std::make_unique<FakeBuffer>(static_cast<int>(g_log->buffers.size()), bytes);
-        g_log->buffers.push_back(b.get());
-        out = std::move(b);
-        return plat::kAudioOk;
-    }
-    int DuplicateBuffer(plat::AudioBuffer& original, std::unique_ptr<plat::AudioBuffer>& out) override {
-        if (++g_log->duplicates == g_log->duplicateFailsAt) return plat::kAudioNoMemory;
-        return CreateBuffer(plat::AudioFormat{plat::kAudioFormatPcm, 1, 1, 2, 2, 16, 0},
-                            static_cast<FakeBuffer&>(original).bytes, out);
-    }
-};
-
-std::unique_ptr<plat::AudioDevice> OpenFakeDevice(int* result) {
-    *result = g_log->openResult;
-    if (g_log->openResult < 0) return nullptr;
-    return std::make_unique<FakeDevice>();
-}
-
 // Folders for one test: the per-user folder (error.log, file.tmp) doubles as
 // the program folder holding Data/Sounds.
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_log = &log_;
+        SetRecordingAudioLog(&log_);
         std::wmemcpy(savedApp_, g_szAppFolder, MAX_PATH_CHARS);
         std::wmemcpy(savedTemp_, g_szTempFile, MAX_PATH_CHARS);
         WFormatBuf(g_szAppFolder, MAX_PATH_CHARS, L"%s", user_.WidePath());
         WFormatBuf(g_szTempFile, MAX_PATH_CHARS, L"%sfile.tmp", user_.WidePath());
         std::filesystem::create_directories(user_.File("Data/Sounds"));
-        manager_.SetDeviceFactory(&OpenFakeDevice);
+        manager_.SetDeviceFactory(&OpenRecordingAudioDevice);
         if (!FindEncoder()) GTEST_SKIP() << "libvorbisenc.so.2 is not installed, so no Ogg fixture can be made";
     }
     void TearDown() override {
         manager_.Release();
-        g_log = nullptr;
+        SetRecordingAudioLog(nullptr);
         std::wmemcpy(g_szAppFolder, savedApp_, MAX_PATH_CHARS);
         std::wmemcpy(g_szTempFile, savedTemp_, MAX_PATH_CHARS);
     }
@@ -297,7 +190,7 @@ protected:
     std::string Log() const { return ReadText(user_.File("error.log")); }
 
     TempFolder user_;
-    DeviceLog log_;
+    RecordingAudioLog log_;
     CSoundManager manager_;
     wchar_t savedApp_[MAX_PATH_CHARS];
     wchar_t savedTemp_[MAX_PATH_CHARS];
@@ -306,8 +199,8 @@ protected:
 // What a scenario works with: the manager, the device's buffers and calls.
 struct Scene {
     CSoundManager& m;
-    DeviceLog& log;
-    FakeBuffer& Buffer(int id) { return *log.buffers.at(static_cast<size_t>(id)); }
+    RecordingAudioLog& log;
+    RecordingAudioBuffer& Buffer(int id) { return *log.buffers.at(static_cast<size_t>(id)); }
     const SoundEntry& Sound(int index) { return *m.GetSound(index); }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) m.Update(0.1f);
@@ -418,6 +311,26 @@ TEST_F(SoundTest, ManagerScenarios) {
              EXPECT_TRUE(s.m.IsPlaying(0));
              s.Steps(1);
              EXPECT_FALSE(s.m.IsPlaying(0));
+         }},
+        {"only a fade towards silence counts as fading out, until it has stopped the sound",
+         {{1, 1, 0, 1, "music"}},
+         [](Scene& s) {
+             s.m.Play(0);
+             EXPECT_FALSE(s.m.IsFadingOut(0));
+             s.m.SetGroupVolume("music", 0.5f, true);  // a fade down that ends in sound
+             EXPECT_FALSE(s.m.IsFadingOut(0));
+             s.Steps(7);
+             s.m.Stop(0, true, true);
+             EXPECT_TRUE(s.m.IsFadingOut(0));
+             s.Steps(6);
+             EXPECT_TRUE(s.m.IsFadingOut(0));
+             EXPECT_TRUE(s.m.IsPlaying(0));
+             s.Steps(1);
+             EXPECT_FALSE(s.m.IsPlaying(0));
+             EXPECT_FALSE(s.m.IsFadingOut(0));
+             s.m.SetVolume(0, 1.0f, true, true);  // a fade up is no fade-out either
+             EXPECT_FALSE(s.m.IsFadingOut(0));
+             EXPECT_FALSE(s.m.IsFadingOut(5));
          }},
         {"a fade to silence of a sound that ended by itself still restores the base volume",
          {{1}},
@@ -581,7 +494,7 @@ TEST_F(SoundTest, ManagerScenarios) {
     };
     for (const Scenario& sc : scenarios) {
         SCOPED_TRACE(sc.name);
-        log_ = DeviceLog{};
+        log_ = RecordingAudioLog{};
         ASSERT_EQ(manager_.Init(nullptr, 2, 44100, 16), S_OK);
         for (const SoundSpec& spec : sc.sounds)
             Add(spec.buffers, spec.maxVolume, spec.pan, spec.frequency, spec.group);
@@ -625,7 +538,7 @@ TEST_F(SoundTest, InitOpensTheDeviceInTheRequestedFormatOrLeavesSoundOff) {
         {"format refused", plat::kAudioOk, plat::kAudioBadArgument, "Sound->Init->SetFormat failed (hr: fffffffd)"},
     };
     for (const Case& c : cases) {
-        log_ = DeviceLog{};
+        log_ = RecordingAudioLog{};
         log_.openResult = c.openResult;
         log_.formatResult = c.formatResult;
         EXPECT_LT(manager_.Init(nullptr, 2, 44100, 16), 0) << c.what;
@@ -644,7 +557,7 @@ TEST_F(SoundTest, InitOpensTheDeviceInTheRequestedFormatOrLeavesSoundOff) {
 }
 
 TEST_F(SoundTest, InitSoundLogsAFailureAndTheGameRunsSilent) {
-    g_pSoundManager->SetDeviceFactory(&OpenFakeDevice);
+    g_pSoundManager->SetDeviceFactory(&OpenRecordingAudioDevice);
     log_.openResult = plat::kAudioNoDevice;
     InitSound();
     EXPECT_FALSE(g_pSoundManager->IsInitialised());
@@ -672,7 +585,7 @@ TEST_F(SoundTest, AddSoundRefusesWhatCannotBecomeABuffer) {
         {"a duplicate that cannot be made", ShortOgg(), 2, "addSound->failed duplicateSoundBuffer"},
     };
     for (const Case& c : cases) {
-        log_ = DeviceLog{};
+        log_ = RecordingAudioLog{};
         log_.duplicateFailsAt = c.duplicateFailsAt;
         int index = 7;
         EXPECT_LT(manager_.AddSound(c.path.c_str(), 1, 2, 3, 1, 0, 1, &index), 0) << c.what;
