@@ -5,6 +5,7 @@
 #include "board/Playground.h"
 #include "core/RandomGenerator.h"
 #include "core/Utils.h"
+#include "core/WideFormat.h"
 #include "media/ParticlesManager.h"
 #include "media/SoundIndices.h"
 #include "media/SpriteCollection.h"
@@ -28,7 +29,8 @@ inline constexpr int kFontL2 = 2;  // FONTID_L_V2
 inline constexpr int kFontM2 = 4;  // FONTID_M_V2
 inline constexpr int kFontS2 = 6;  // FONTID_S_V2
 inline constexpr int kStringTaskCounter = 55;
-inline constexpr int kStringTaskLabel = 54;
+inline constexpr int kStringMovesLabel = 54;
+inline constexpr int kStringTimeLabel = 51;
 inline constexpr int kStringScoreLabel = 48;
 inline constexpr int kStringScore = 111;
 inline constexpr int kParticleLayerHud = 6;
@@ -88,6 +90,22 @@ void DrawPulsed(plat::RenderDevice* device, float x, float y, float pulse, float
     draw(0.0f, 0.0f, AlphaWhite(pulse));
     SetBlendNormal(device);
     SetTransform(plat::MatrixIdentity());
+}
+
+// A centred text at (x, y) no wider than maxWidth: a wider one is scaled
+// down about its point, also through a pulse.
+void DrawFitted(plat::RenderDevice* device, CTexturedFont* f, const StringEntry* text, float x, float y, float maxWidth,
+                float pulse) {
+    constexpr uint32_t kCentre = TEXT_ALIGN_CENTER | TEXT_VALIGN_CENTER;
+    if (pulse <= 0.0f) {
+        f->DrawTextFit(text, Trunc(x), Trunc(y), Trunc(maxWidth), kCentre, kWhite);
+        return;
+    }
+    IntPair size{};
+    f->MeasureText(&size, text);
+    const float width = static_cast<float>(size.x);
+    const float fit = width > maxWidth ? maxWidth / width : 1.0f;
+    DrawPulsed(device, x, y, pulse, fit, [&](float dx, float dy, uint32_t c) { f->DrawText(text, dx, dy, kCentre, c); });
 }
 
 } // namespace
@@ -235,6 +253,16 @@ void CCustomInterfaceIGM::PlayTaskEffect() {
     g_ParticlesManager.AddStarBurst(x, y, kWhite, kParticleLayerHudAdd);
 }
 
+std::wstring HudLimitText(const CPlayground& board) {
+    if (!board.bTimed) return WFormat(L"%d", board.iMoveLimit - board.iMovesUsed);
+    // Whole seconds rounded up, so 0:00 shows only once the time is up.
+    wchar_t time[32];
+    FormatTime(time, 32, std::ceil(board.fTimeLeft));
+    return time;
+}
+
+int HudLimitLabel(const CPlayground& board) { return board.bTimed ? kStringTimeLabel : kStringMovesLabel; }
+
 void CCustomInterfaceIGM::Render(plat::RenderDevice* device) {
     if (!board || !sheet) return;
     if (g_pSprite) g_pSprite->Flush();
@@ -278,12 +306,9 @@ void CCustomInterfaceIGM::Render(plat::RenderDevice* device) {
     constexpr uint32_t kCentre = TEXT_ALIGN_CENTER | TEXT_VALIGN_CENTER;
     at(0, &x, &y);
     if (CTexturedFont* f = Font(kFontL2)) {
-        const int moves = board->iMoveLimit - board->iMovesUsed;
         StringEntry text;
-        g_StringsManager.FormatString(&text, L"%d", moves);
-        DrawPulsed(device, x, y, board->fLimitPulse, 1.0f, [&](float dx, float dy, uint32_t c) {
-            f->DrawText(&text, dx, dy, kCentre, c);
-        });
+        g_StringsManager.FormatStringText(&text, HudLimitText(*board));
+        DrawFitted(device, f, &text, x, y, IGM_LIMIT_FIT_WIDTH, board->fLimitPulse);
     }
 
     int first = 0;
@@ -309,7 +334,7 @@ void CCustomInterfaceIGM::Render(plat::RenderDevice* device) {
             }
         }
         at(1, &x, &y);
-        if (CTexturedFont* f = Font(kFontS2)) f->DrawString(kStringTaskLabel, x, y, kCentre, kWhite);
+        if (CTexturedFont* f = Font(kFontS2)) f->DrawString(HudLimitLabel(*board), x, y, kCentre, kWhite);
         at(4, &x, &y);
         sheet->DrawFrame(x, y, IGM_ANIM_TASK_ICONS, static_cast<int>(task.iKind), kWhite);
         const int done = counter(task.iKind);
@@ -325,18 +350,8 @@ void CCustomInterfaceIGM::Render(plat::RenderDevice* device) {
     at(2, &x, &y);
     if (CTexturedFont* f = Font(kFontS2)) f->DrawString(kStringScoreLabel, x, y, kCentre, kWhite);
     at(3, &x, &y);
-    if (CTexturedFont* f = Font(kFontL2)) {
-        if (board->fScorePulse > 0.0f) {
-            IntPair size{};
-            f->MeasureString(&size, kStringScore);
-            const float fit = static_cast<float>(size.x) > kScoreFitWidth ? kScoreFitWidth / static_cast<float>(size.x) : 1.0f;
-            DrawPulsed(device, x, y, board->fScorePulse, fit, [&](float dx, float dy, uint32_t c) {
-                f->DrawString(kStringScore, dx, dy, kCentre, c);
-            });
-        } else {
-            f->DrawStringFit(kStringScore, Trunc(x), Trunc(y), Trunc(kScoreFitWidth), kCentre, kWhite);
-        }
-    }
+    if (CTexturedFont* f = Font(kFontL2))
+        DrawFitted(device, f, g_StringsManager.GetEntry(kStringScore), x, y, kScoreFitWidth, board->fScorePulse);
     sheet->DrawFrame(fx, fy, IGM_ANIM_OVERLAY, 0, kWhite);
 
     for (int i = 0; i < IGM_SLOT_COUNT; ++i) {

@@ -7,6 +7,7 @@
 #include "ui/CustomInterface.h"
 
 #include <cstdint>
+#include <string>
 
 class CPlayground;
 
@@ -25,6 +26,9 @@ inline constexpr int IGM_ANIM_TYPE_BADGES = 10;
 
 inline constexpr int IGM_SLOT_COUNT = 3;
 inline constexpr int IGM_TUTORIAL_SLOT_CHARGED = 117;
+// The limit counter is drawn no wider than this, the room inside the rim of
+// the panel's 92 units wide moves box; a wider one is scaled down.
+inline constexpr float IGM_LIMIT_FIT_WIDTH = 84.0f;
 
 struct PowerupSlot {
     float charge = 0.0f;
@@ -65,6 +69,11 @@ public:
 private:
     void SetEnabled(bool enabled);
 };
+
+// What the limit counter at the panel's point 0 shows: the moves left, or on
+// a timed level the time left as m:ss; and the string of the label beside it.
+std::wstring HudLimitText(const CPlayground& board);
+int HudLimitLabel(const CPlayground& board);
 
 // The board's display seam served by a CCustomInterfaceIGM: install with
 // SetBoardHud(&adapter).

@@ -322,13 +322,15 @@ protected:
         const PowerupSlot& s = Hud()->slots[slot];
         return HudScreenBox(FrameBox(*Hud()->sheet, s.anim, s.step, std::trunc(s.x), std::trunc(s.y)));
     }
-    // The moves counter as drawn: its digits centred on point 0.
+    // The moves counter (or a timed level's clock) as drawn: its text centred on point 0.
     Box MovesBox() {
         StringEntry text;
-        g_StringsManager.FormatString(&text, L"%d", g_Playground.iMoveLimit - g_Playground.iMovesUsed);
+        g_StringsManager.FormatStringText(&text, HudLimitText(g_Playground));
         IntPair size{};
         g_pFonts[FONT_L_V2]->MeasureText(&size, &text);
-        return PanelPointBox(0, static_cast<float>(size.x) / 2.0f, static_cast<float>(size.y) / 2.0f);
+        const float w = std::min(static_cast<float>(size.x), IGM_LIMIT_FIT_WIDTH);  // shrunk to fit
+        const float h = static_cast<float>(size.y) * (size.x > 0 ? w / static_cast<float>(size.x) : 1.0f);
+        return PanelPointBox(0, w / 2.0f, h / 2.0f);
     }
     Box CellScreenBox(int x, int y) {
         plat::Vector2 a, b;
@@ -454,6 +456,28 @@ TEST_P(ScreensTest, BoosterPointersPointAtTheirSlots) {
             Save("level5_booster_charged");
             Continue();
         }
+    }
+}
+
+TEST_P(ScreensTest, ATimedLevelShowsItsClockWhereMovesShowElsewhere) {
+    // Level 8 runs against the clock: "Time" over the time left, which
+    // counts down and stays in the box the moves have on other levels.
+    StartLevel(7, {});
+    ASSERT_TRUE(g_Playground.bTimed);
+    Frames(60);  // past the opening banners and the panel's slide-in
+    g_ControlsManager.CloseAllLayers(true);
+    StopTutorial(true);
+    EXPECT_EQ(HudLimitLabel(g_Playground), 51);
+    EXPECT_STREQ(g_StringsManager.GetText(51), L"Time");
+    const std::wstring clock = HudLimitText(g_Playground);
+    EXPECT_EQ(clock.size(), 4u) << "m:ss";
+    EXPECT_EQ(clock[1], L':');
+    Save("level8_timed");
+    // The moves box the panel art paints, from (134, 12) to (226, 100).
+    const Box movesArea = HudScreenBox({134, 12, 92, 88});
+    for (float left : {g_Playground.fTimeLimit, 599.0f}) {  // this level's clock, the longest under ten minutes
+        g_Playground.fTimeLeft = left;
+        EXPECT_TRUE(MovesBox().Inside(movesArea)) << left << " s: " << MovesBox() << " leaves " << movesArea;
     }
 }
 

@@ -332,6 +332,35 @@ TEST_F(HudTest, TaskFigureShowsWhatIsLeftAndNeverBelowZero) {
     g_StringsManager.Destroy();
 }
 
+TEST_F(HudTest, TheLimitCounterShowsMovesLeftOrTheClockOfATimedLevel) {
+    const struct {
+        bool timed;
+        int moveLimit, movesUsed;
+        float timeLeft;
+        const wchar_t* text;
+        int label;  // 54 "Moves", 51 "Time"
+    } cases[] = {
+        {false, 25, 0, 0.0f, L"25", 54},
+        {false, 25, 24, 0.0f, L"1", 54},
+        {false, 25, 25, 0.0f, L"0", 54},
+        {false, 25, 0, 90.0f, L"25", 54},  // a time field left over means nothing on a move level
+        {true, 999, 3, 90.0f, L"1:30", 51},
+        {true, 999, 3, 89.2f, L"1:30", 51},
+        {true, 999, 3, 70.0f, L"1:10", 51},
+        {true, 999, 3, 9.5f, L"0:10", 51},
+        {true, 999, 3, 0.01f, L"0:01", 51},
+        {true, 999, 3, 0.0f, L"0:00", 51},
+    };
+    for (const auto& c : cases) {
+        board->bTimed = c.timed ? 1 : 0;
+        board->iMoveLimit = c.moveLimit;
+        board->iMovesUsed = c.movesUsed;
+        board->fTimeLeft = c.timeLeft;
+        EXPECT_EQ(HudLimitText(*board), c.text) << c.timed << " " << c.timeLeft;
+        EXPECT_EQ(HudLimitLabel(*board), c.label) << c.timed;
+    }
+}
+
 TEST_F(HudTest, NoLevelMeansNoUpdate) {
     hud->Init(&sheet, 20);
     board->iLevelIndex = -1;

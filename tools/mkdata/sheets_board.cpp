@@ -817,7 +817,7 @@ bool BuildHud(const Context& ctx) {
     BsxSheet s("igm_int");
     // 0: panel; points: moves counter, two labels, score text, task icon, task counter, layer figure
     AddHudAnim(s, 0, "PANEL", {s.AddPictureFrame(kPanelW, kPanelH, 0, 0, PaintPanel,
-                                                 {{188, 58, 0}, {188, 24, 0}, {120, 208, 0}, {120, 242, 0},
+                                                 {{180, 58, 0}, {180, 24, 0}, {120, 208, 0}, {120, 242, 0},
                                                   {64, 40, 0}, {64, 90, 0}, {64, 146, 0}})});
     // 1: frame over the panel; points 0-2 anchor the booster slots
     AddHudAnim(s, 1, "PANEL_OVERLAY",
