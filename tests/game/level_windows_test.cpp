@@ -195,15 +195,22 @@ TEST_F(LevelWindowsTest, WonLevelCountsItsStarsAndScore) {
     g_ControlsManager.CloseAllLayers(true);
     Frame();
 
-    for (const int stars : {1, 3}) {
-        SCOPED_TRACE(stars);
+    // The last case is of the size level 1 pays with its bonus phase: both
+    // scores keep to their labels at full size, inside the window.
+    const struct {
+        int stars;
+        uint32_t score;
+        const char* shot;
+    } cases[] = {{1, 4200, "level_won_1_stars"}, {3, 4200, "level_won_3_stars"}, {3, 1234567, "level_won_million"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shot);
         g_ControlsManager.CloseAllLayers(true);
         g_ParticlesManager.Reset();
         Frame();
         // The board stops a running tutorial when the level ends.
         StopTutorial(true);
-        g_Playground.iStars = stars;
-        g_Playground.iScore = 4200;
+        g_Playground.iStars = c.stars;
+        g_Playground.iScore = c.score;
         g_Playground.ShowLevelEnd(LEVEL_RESULT_WON);
         g_Playground.iBoardState = BOARD_FINISHED;
         CLayer* win = g_ControlsManager.FindLayer("LAYER_ID_LEVEL_WIN");
@@ -211,13 +218,36 @@ TEST_F(LevelWindowsTest, WonLevelCountsItsStarsAndScore) {
         CControl* window = win->FindControl("CTRL_LEVELFINISHED_WINDOW");
         ASSERT_NE(window, nullptr);
         Frames(1.0f);
-        EXPECT_FLOAT_EQ(window->GetFloatProp(L"fStarsTimer", 0.0f), static_cast<float>(stars));
-        const int halfway = std::stoi(g_StringsManager.GetText(67));
-        EXPECT_GT(halfway, 1500);
-        EXPECT_LT(halfway, 2700);
+        EXPECT_FLOAT_EQ(window->GetFloatProp(L"fStarsTimer", 0.0f), static_cast<float>(c.stars));
+        const double halfway = std::stod(g_StringsManager.GetText(UI_STRING_LEVEL_SCORE_SHOWN)) / c.score;
+        EXPECT_GT(halfway, 1500.0 / 4200.0);
+        EXPECT_LT(halfway, 2700.0 / 4200.0);
         Frames(1.5f);
-        EXPECT_EQ(std::wstring(g_StringsManager.GetText(67)), L"4200");
-        EXPECT_TRUE(Shot("level_won_" + std::to_string(stars) + "_stars"));
+        const std::wstring full = std::to_wstring(c.score);
+        EXPECT_EQ(std::wstring(g_StringsManager.GetText(UI_STRING_LEVEL_SCORE_SHOWN)), full);
+        EXPECT_EQ(std::wstring(g_StringsManager.GetText(UI_STRING_TOTAL_SCORE_SHOWN)), full) << "the best score";
+        IntRect frame{};
+        int labels = 0;
+        for (const CControl* control : win->controls)
+            if (control->Is(ControlType::Window)) control->GetRect(&frame);
+        for (const CControl* control : win->controls) {
+            const int str = control->GetIntProp(L"stringID", -1);
+            if (!control->Is(ControlType::Label) ||
+                (str != UI_STRING_LEVEL_SCORE_SHOWN && str != UI_STRING_TOTAL_SCORE_SHOWN))
+                continue;
+            ++labels;
+            IntRect r{};
+            control->GetRect(&r);
+            const CTexturedFont* font = CControl::s_pFonts->GetFontByIdx(control->GetIntProp(L"FontID", -1));
+            ASSERT_NE(font, nullptr);
+            IntPair size{};
+            font->MeasureString(&size, str);
+            EXPECT_LE(size.x, r.w) << "string " << str << " is squeezed into its label";
+            EXPECT_LE(size.y, r.h) << "string " << str;
+            EXPECT_TRUE(r.x >= frame.x && r.x + r.w <= frame.x + frame.w) << "string " << str << " leaves the window";
+        }
+        EXPECT_EQ(labels, 2) << "the level score and the best score";
+        EXPECT_TRUE(Shot(c.shot));
     }
 }
 

@@ -56,7 +56,9 @@ namespace {
 constexpr float kFrameTime = 0.04f;
 constexpr int kFrameCap = 3000;
 constexpr float kScreenHalf = 384.0f;
-constexpr int kBoxRim = 26;  // the text box's frame reaches this far beyond its rectangle
+constexpr int kBoxRim = 26;
+// A best score of the size level 1 pays with its bonus phase.
+constexpr uint32_t kLongBestScore = 1234567;  // the text box's frame reaches this far beyond its rectangle
 
 struct Box {
     float x = 0, y = 0, w = 0, h = 0;
@@ -178,7 +180,7 @@ protected:
         for (int i = 0; i < LEVEL_COUNT; ++i) {
             profile->levels[i] = LevelRecord{};
             if (i < progress) {
-                profile->levels[i].iBestScore = 61234;
+                profile->levels[i].iBestScore = kLongBestScore;
                 profile->levels[i].iStars = static_cast<uint8_t>(1 + i % 3);
                 profile->levels[i].iFlags = LEVELFLAG_PLAYED;
             }
@@ -298,6 +300,24 @@ protected:
             }
         }
         return false;
+    }
+
+    // The map's total score: beside its label, clear of it and of the
+    // overview button, inside the info panel.
+    void CheckMapTotal() {
+        IntPair label{}, total{};
+        g_pFonts[FONT_S_V2]->MeasureString(&label, 48);
+        g_pFonts[FONT_L_V2]->MeasureString(&total, STR_PROFILE_TOTAL_SCORE);
+        const float drawn = std::min(static_cast<float>(total.x), static_cast<float>(MapTotalScoreWidth(label.x)));
+        const Box labelBox{MAPHUD_LABEL_X - label.x / 2.0f, 10, static_cast<float>(label.x),
+                           static_cast<float>(label.y)};
+        const Box totalBox{MAPHUD_TOTAL_SCORE_X - drawn / 2.0f, 10, drawn, static_cast<float>(total.y)};
+        EXPECT_FALSE(labelBox.Overlaps(totalBox)) << "the total score runs into its label";
+        const Box panel = FrameBox(*g_Map.hud.sheet, MAPHUD_ANIM_PANEL, 0, 0, 0);
+        EXPECT_TRUE(totalBox.Inside(panel)) << "the total score leaves its panel";
+        EXPECT_TRUE(labelBox.Inside(panel)) << "the label leaves its panel";
+        const Box overview = FrameBox(*g_Map.hud.sheet, MAPHUD_ANIM_OVERVIEW, 0, 0, 0);
+        EXPECT_FALSE(overview.Overlaps(labelBox)) << "the overview button covers the label";
     }
 
     CCustomInterfaceIGM* Hud() {
@@ -613,19 +633,44 @@ TEST_P(ScreensTest, TheMapShowsLevelOneWholeAndItsLabelsApart) {
             EXPECT_FALSE(stars[i].Overlaps(marks[j]) || stars[j].Overlaps(marks[i]))
                 << "the stars of one of nodes " << i << " and " << j << " lie on the other";
         }
-    IntPair label{}, total{};
-    g_pFonts[FONT_S_V2]->MeasureString(&label, 48);
-    g_pFonts[FONT_L_V2]->MeasureString(&total, STR_PROFILE_TOTAL_SCORE);
     ASSERT_GE(std::wcslen(g_StringsManager.GetText(STR_PROFILE_TOTAL_SCORE)), 7u) << "a long total to show";
-    const float drawn = std::min(static_cast<float>(total.x), static_cast<float>(MapTotalScoreWidth(label.x)));
-    const Box labelBox{MAPHUD_LABEL_X - label.x / 2.0f, 10, static_cast<float>(label.x), static_cast<float>(label.y)};
-    const Box totalBox{MAPHUD_TOTAL_SCORE_X - drawn / 2.0f, 10, drawn, static_cast<float>(total.y)};
-    EXPECT_FALSE(labelBox.Overlaps(totalBox)) << "the total score runs into its label";
-    const Box panel = FrameBox(*g_Map.hud.sheet, MAPHUD_ANIM_PANEL, 0, 0, 0);
-    EXPECT_TRUE(totalBox.Inside(panel)) << "the total score leaves its panel";
-    EXPECT_TRUE(labelBox.Inside(panel)) << "the label leaves its panel";
-    const Box overview = FrameBox(*g_Map.hud.sheet, MAPHUD_ANIM_OVERVIEW, 0, 0, 0);
-    EXPECT_FALSE(overview.Overlaps(labelBox)) << "the overview button covers the label";
+    CheckMapTotal();
+}
+
+TEST_P(ScreensTest, MillionScoresFitTheirPlaces) {
+    // Level 1 pays about a million once the bonus phase has fired the moves
+    // left; a player with such scores on every level reaches nine digits.
+    // (The level-end window, laid out from the screen's centre, has its own
+    // check beside its other pictures.)
+    const uint32_t score = kLongBestScore;
+    StartLevel(0, {});
+    Frames(125);  // past the opening banners and the panel's slide-in
+    g_ControlsManager.CloseAllLayers(true);
+    StopTutorial(true);
+    g_Playground.iScore = score;
+    g_Playground.ShowScore();
+    Hud()->shownScore = static_cast<float>(score);
+    Save("level1_score_million");
+    {
+        // Drawn at most 200 wide, centred on point 3, inside the score box
+        // the panel art paints from (14, 188) to (226, 302).
+        IntPair size{};
+        g_pFonts[FONT_L_V2]->MeasureString(&size, STR_SCORE);
+        EXPECT_LE(size.x, 200) << "seven digits shrink";
+        const float w = std::min(static_cast<float>(size.x), 200.0f);
+        const Box drawn = PanelPointBox(3, w / 2.0f, static_cast<float>(size.y) / 2.0f);
+        EXPECT_TRUE(drawn.Inside(HudScreenBox({14, 188, 212, 114}))) << drawn;
+    }
+
+    // The map's total of the whole first page and of both.
+    for (int progress : {80, 160}) {
+        SCOPED_TRACE(progress);
+        StartMap(progress, {});
+        Save("map_total_" + std::to_string(progress));
+        EXPECT_EQ(std::wstring(g_StringsManager.GetText(STR_PROFILE_TOTAL_SCORE)),
+                  std::to_wstring(static_cast<uint64_t>(score) * static_cast<uint64_t>(progress)));
+        CheckMapTotal();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LayoutWidths, ScreensTest, ::testing::Values(1024, 1366),
