@@ -9,6 +9,7 @@
 #include "core/Utils.h"
 #include "framework/Framework.h"
 #include "media/SpriteDraw.h"
+#include "media/TexturedFontsManager.h"
 #include "platform/Math2D.h"
 #include "ui/FrameState.h"
 
@@ -59,17 +60,6 @@ inline constexpr uint32_t VERSION_TEXT_COLOR = 0xAAFFFFFFu;
 inline constexpr uint32_t VERSION_TEXT_FLAGS = 9;
 inline constexpr uint32_t PAUSE_TEXT_FLAGS = 0x12;
 inline constexpr int VERSION_HOT_CORNER = 30;
-
-// Font indices in the order the loading step fills them.
-enum GameFont : int32_t {
-    FONT_XL_V1 = 0,
-    FONT_L_V1 = 1,
-    FONT_L_V2 = 2,
-    FONT_M_V1 = 3,
-    FONT_M_V2 = 4,
-    FONT_S_V1 = 5,
-    FONT_S_V2 = 6,
-};
 
 // One of the six managers that own device resources, in callback order:
 // controls, fonts, particles, background screens, board, map.

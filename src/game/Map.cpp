@@ -44,7 +44,6 @@ inline constexpr int kStringBestScoreWord = 113;
 inline constexpr int kParticleGlowAnim = 4;
 inline constexpr int kParticleMarkerAnim = 11;
 inline constexpr int kParticleMarkerStep = 3;
-inline constexpr int kFontS2 = 6;  // FONTID_S_V2
 inline constexpr uint32_t kWhite = 0xFFFFFFFFu;
 // A fill that never ends on art without width is cut off here.
 inline constexpr int kMaxCoverPieces = 4096;
@@ -395,10 +394,10 @@ void CMap::Render() {
         }
         if (!IsPointInRectF(x, y, &vis)) continue;
         commonSheet.DrawFrame(x, y, MAP_ANIM_NODE, GetNodeStep(level), kWhite);
-        if (level < progress && g_pFonts[kFontS2]) {
+        if (level < progress && g_pFonts[FONT_S_V2]) {
             StringEntry number;
             g_StringsManager.FormatString(&number, L"%d", level + 1);
-            g_pFonts[kFontS2]->DrawText(&number, x - 2.0f, y, TEXT_ALIGN_CENTER | TEXT_VALIGN_BOTTOM, kWhite);
+            g_pFonts[FONT_S_V2]->DrawText(&number, x - 2.0f, y, TEXT_ALIGN_CENTER | TEXT_VALIGN_BOTTOM, kWhite);
         }
         const int s = std::clamp(Stars(level), 0, 3);
         if (s >= 1) commonSheet.DrawFrame(x, y, MAP_ANIM_NODE_STARS, s - 1, kWhite);

@@ -58,6 +58,15 @@ extern plat::RenderDevice* g_pFontDevice;
 
 // The game's seven fonts, in the order they are added and kept in g_pFonts.
 inline constexpr int GAME_FONT_COUNT = 7;
+enum GameFont : int32_t {
+    FONT_XL_V1 = 0,
+    FONT_L_V1 = 1,
+    FONT_L_V2 = 2,
+    FONT_M_V1 = 3,
+    FONT_M_V2 = 4,
+    FONT_S_V1 = 5,
+    FONT_S_V2 = 6,
+};
 struct GameFontFile {
     const wchar_t* file;  // under the data folder
     const char* id;       // the FontData ID

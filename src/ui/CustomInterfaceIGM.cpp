@@ -18,6 +18,7 @@
 #include "ui/Control.h"
 #include "ui/ControlsManager.h"
 #include "ui/FrameState.h"
+#include "ui/InterfaceIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,13 +26,9 @@
 
 namespace {
 
-inline constexpr int kFontL2 = 2;  // FONTID_L_V2
-inline constexpr int kFontM2 = 4;  // FONTID_M_V2
-inline constexpr int kFontS2 = 6;  // FONTID_S_V2
 inline constexpr int kStringTaskCounter = 55;
 inline constexpr int kStringMovesLabel = 54;
 inline constexpr int kStringTimeLabel = 51;
-inline constexpr int kStringScoreLabel = 48;
 inline constexpr int kStringScore = 111;
 inline constexpr int kParticleLayerHud = 6;
 inline constexpr int kParticleLayerHudAdd = 7;
@@ -305,7 +302,7 @@ void CCustomInterfaceIGM::Render(plat::RenderDevice* device) {
     float x = 0.0f, y = 0.0f;
     constexpr uint32_t kCentre = TEXT_ALIGN_CENTER | TEXT_VALIGN_CENTER;
     at(0, &x, &y);
-    if (CTexturedFont* f = Font(kFontL2)) {
+    if (CTexturedFont* f = Font(FONT_L_V2)) {
         StringEntry text;
         g_StringsManager.FormatStringText(&text, HudLimitText(*board));
         DrawFitted(device, f, &text, x, y, IGM_LIMIT_FIT_WIDTH, board->fLimitPulse);
@@ -327,14 +324,14 @@ void CCustomInterfaceIGM::Render(plat::RenderDevice* device) {
             const int done = counter(last.iKind);
             if (done == static_cast<int>(last.iTarget)) {
                 sheet->DrawFrame(x, y, IGM_ANIM_TICK, 1, kWhite);
-            } else if (CTexturedFont* f = Font(kFontM2)) {
+            } else if (CTexturedFont* f = Font(FONT_M_V2)) {
                 StringEntry text;
                 g_StringsManager.FormatString(&text, L"%d", RemainingCount(static_cast<int>(last.iTarget), done));
                 f->DrawText(&text, x, y, kCentre, kWhite);
             }
         }
         at(1, &x, &y);
-        if (CTexturedFont* f = Font(kFontS2)) f->DrawString(HudLimitLabel(*board), x, y, kCentre, kWhite);
+        if (CTexturedFont* f = Font(FONT_S_V2)) f->DrawString(HudLimitLabel(*board), x, y, kCentre, kWhite);
         at(4, &x, &y);
         sheet->DrawFrame(x, y, IGM_ANIM_TASK_ICONS, static_cast<int>(task.iKind), kWhite);
         const int done = counter(task.iKind);
@@ -342,15 +339,15 @@ void CCustomInterfaceIGM::Render(plat::RenderDevice* device) {
         if (figure) g_StringsManager.SetString(kStringTaskCounter, L"%d/%d", done, static_cast<int>(task.iTarget));
         else g_StringsManager.SetString(kStringTaskCounter, L"%d", RemainingCount(static_cast<int>(task.iTarget), done));
         at(5, &x, &y);
-        if (CTexturedFont* f = Font(kFontM2))
+        if (CTexturedFont* f = Font(FONT_M_V2))
             DrawPulsed(device, x, y, task.fHighlight, 1.0f, [&](float dx, float dy, uint32_t c) {
                 f->DrawString(kStringTaskCounter, dx, dy, kCentre, c);
             });
     }
     at(2, &x, &y);
-    if (CTexturedFont* f = Font(kFontS2)) f->DrawString(kStringScoreLabel, x, y, kCentre, kWhite);
+    if (CTexturedFont* f = Font(FONT_S_V2)) f->DrawString(UI_STRING_SCORE_LABEL, x, y, kCentre, kWhite);
     at(3, &x, &y);
-    if (CTexturedFont* f = Font(kFontL2))
+    if (CTexturedFont* f = Font(FONT_L_V2))
         DrawFitted(device, f, g_StringsManager.GetEntry(kStringScore), x, y, kScoreFitWidth, board->fScorePulse);
     sheet->DrawFrame(fx, fy, IGM_ANIM_OVERLAY, 0, kWhite);
 

@@ -7,6 +7,7 @@
 #include "media/TextFlags.h"
 #include "media/TexturedFontsManager.h"
 #include "platform/SpriteBatch.h"
+#include "ui/InterfaceIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +16,6 @@ int (*g_pfnHudCurrentProgress)() = nullptr;
 
 namespace {
 
-inline constexpr int kFontL2 = 2;  // FONTID_L_V2
-inline constexpr int kFontS1 = 5;  // FONTID_S_V1
-inline constexpr int kFontS2 = 6;  // FONTID_S_V2
-inline constexpr int kStringScoreLabel = 48;
 inline constexpr int kStringTotalScore = 112;
 inline constexpr int kStringTotalStars = 57;
 inline constexpr uint32_t kWhite = 0xFFFFFFFFu;
@@ -83,14 +80,14 @@ void CCustomInterfaceMap::Render(plat::RenderDevice* device) {
     g_HudOriginY = Trunc(v.y);
     const float ox = static_cast<float>(g_HudOriginX), oy = static_cast<float>(g_HudOriginY);
     if (sheet) sheet->DrawFrame(ox, oy, MAPHUD_ANIM_PANEL, 0, kWhite);
-    DrawText(kFontS2, kStringScoreLabel, ox + MAPHUD_LABEL_X, oy + 10.0f);
-    if (CTexturedFont* f = g_pFonts[kFontL2]) {
+    DrawText(FONT_S_V2, UI_STRING_SCORE_LABEL, ox + MAPHUD_LABEL_X, oy + 10.0f);
+    if (CTexturedFont* f = g_pFonts[FONT_L_V2]) {
         IntPair label{};
-        if (CTexturedFont* s = g_pFonts[kFontS2]) s->MeasureString(&label, kStringScoreLabel);
+        if (CTexturedFont* s = g_pFonts[FONT_S_V2]) s->MeasureString(&label, UI_STRING_SCORE_LABEL);
         f->DrawStringFit(kStringTotalScore, Trunc(ox + MAPHUD_TOTAL_SCORE_X), Trunc(oy + 10.0f),
                          MapTotalScoreWidth(label.x), kTextFlags, kWhite);
     }
-    DrawText(kFontS1, kStringTotalStars, ox + MAPHUD_TOTAL_STARS_X, oy + 56.0f);
+    DrawText(FONT_S_V1, kStringTotalStars, ox + MAPHUD_TOTAL_STARS_X, oy + 56.0f);
     if (CCustomButton* b = FindCustomButton(buttons, "UI_MAP_BUT_OVERVIEW")) b->Render(nullptr, kWhite);
     g_HudOriginX = Trunc(v.x + v.w);
     g_HudOriginY = Trunc(v.y + v.h);

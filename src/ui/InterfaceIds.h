@@ -18,6 +18,8 @@ inline constexpr int UI_ANIM_TITLE_PLATE = 31;          // 3-slice plate behind 
 
 // String that holds a list box's lines, one per row.
 inline constexpr int UI_STRING_LIST_LINES = 67;
+// The word over the score on the level's and the map's displays.
+inline constexpr int UI_STRING_SCORE_LABEL = 48;
 
 // The game panel kinds' animations of the interface sheet.
 inline constexpr int UI_ANIM_PICLIST_BOX = 7;        // 9-slice box behind the chapter strip
