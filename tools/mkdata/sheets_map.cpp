@@ -18,6 +18,7 @@ namespace {
 
 using mkdata::BsxSheet;
 using mkdata::Context;
+using mkdata::FillAndOutline;
 using mkdata::FillWith;
 using mkdata::FromHex;
 using mkdata::kPi;
@@ -253,22 +254,14 @@ bool BuildMapInterface(const Context& ctx) {
         Plate(cr, 262, 90, {0.18, 0.10, 0.28});
         // the count below the score is of stars: a star before it says so
         StarPath(cr, 46, 66, 10);
-        Source(cr, {1.0, 0.85, 0.3});
-        cairo_fill_preserve(cr);
-        Source(cr, {0.35, 0.2, 0.05}, 0.8);
-        cairo_set_line_width(cr, 1.2);
-        cairo_stroke(cr);
+        FillAndOutline(cr, {1.0, 0.85, 0.3}, 1.0, {0.35, 0.2, 0.05}, 0.8, 1.2);
     }))});
     // the chapter overview: four chapter tiles on a violet button
     s.AddAnimation("but_overview", {s.AddAnimFrame(s.AddPictureFrame(62, 44, 4, 2, [](cairo_t* cr) {
         PaintPill(cr, 62, 44, FromHex(0x8A6AE0), FromHex(0x46288E), FromHex(0x1C1040), 0.25);
         for (int k = 0; k < 4; ++k) {
             RoundedRect(cr, 17 + (k % 2) * 15, 8.5 + (k / 2) * 13, 12.5, 11, 2.5);
-            Source(cr, {1.0, 0.88, 0.58});
-            cairo_fill_preserve(cr);
-            Source(cr, FromHex(0x2A1850), 0.8);
-            cairo_set_line_width(cr, 1.2);
-            cairo_stroke(cr);
+            FillAndOutline(cr, {1.0, 0.88, 0.58}, 1.0, FromHex(0x2A1850), 0.8, 1.2);
         }
     }))});
     // the next level: a gold button with the play sign and a trail of two
@@ -283,11 +276,8 @@ bool BuildMapInterface(const Context& ctx) {
             cairo_line_to(cr, x + h * 1.25, cy);
             cairo_line_to(cr, x, cy + h);
             cairo_close_path(cr);
-            Source(cr, FromHex(0x2B1F55), k == 2 ? 1.0 : 0.45 + 0.2 * k);
-            cairo_fill_preserve(cr);
-            Source(cr, {1.0, 0.95, 0.8}, k == 2 ? 0.7 : 0.3);
-            cairo_set_line_width(cr, 1.5);
-            cairo_stroke(cr);
+            const bool last = k == 2;
+            FillAndOutline(cr, FromHex(0x2B1F55), last ? 1.0 : 0.45 + 0.2 * k, {1.0, 0.95, 0.8}, last ? 0.7 : 0.3, 1.5);
         }
     }))});
     return s.Write(ctx.Data() / "interfaces" / "map_interface.bsx");
