@@ -276,16 +276,83 @@ bool RasterRowAs(const RasterSprite& s, const Triangle& tri, int y, int xStart, 
     return any != 0;
 }
 
+// Where the dots of a row find their values when the sprite's texels were
+// all worked out beforehand: value of texel (tx, ty) at
+// values[(ty - originV) * stride + (tx - originU)].
+struct TexelTable {
+    const uint32_t* values = nullptr;
+    size_t stride = 0;
+    int32_t originU = 0, originV = 0;
+};
+
+// The same dots as RasterRowAs, one at a time with no run finding: the
+// cheaper way when every texel's value is at hand, four dots a step.
+template <bool kAccumulate>
+bool RasterRowFromTable(const RasterSprite& s, const Triangle& tri, const TexelTable& table, int y, int xStart,
+                        int xEnd, uint32_t* row, int rowOrigin) {
+    constexpr double kOne = 65536.0;
+    const double cx = xStart + 0.5, cy = y + 0.5;
+    int32_t u = static_cast<int32_t>(tri.u.At(cx, cy) * kOne);
+    int32_t v = static_cast<int32_t>(tri.v.At(cx, cy) * kOne);
+    const int32_t du = static_cast<int32_t>(tri.u.a * kOne), dv = static_cast<int32_t>(tri.v.a * kOne);
+    const int32_t uMin = s.left, uMax = s.right - 1, vMin = s.top, vMax = s.bottom - 1;
+    const uint32_t* const values = table.values;
+    const size_t stride = table.stride;
+    const int32_t originU = table.originU, originV = table.originV;
+    uint32_t* const out = row - rowOrigin;
+    auto valueAt = [&](int32_t uu, int32_t vv) {
+        const int32_t tx = std::min(std::max(uu >> 16, uMin), uMax);
+        const int32_t ty = std::min(std::max(vv >> 16, vMin), vMax);
+        return values[static_cast<size_t>(ty - originV) * stride + static_cast<size_t>(tx - originU)];
+    };
+    int x = xStart;
+    uint32_t any = 0;
+#if defined(__SSE2__)
+    __m128i anyV = _mm_setzero_si128();
+    for (; x + 4 <= xEnd; x += 4) {
+        const uint32_t p0 = valueAt(u, v);
+        const uint32_t p1 = valueAt(u + du, v + dv);
+        const uint32_t p2 = valueAt(u + 2 * du, v + 2 * dv);
+        const uint32_t p3 = valueAt(u + 3 * du, v + 3 * dv);
+        u += 4 * du;
+        v += 4 * dv;
+        const __m128i p = _mm_set_epi32(static_cast<int>(p3), static_cast<int>(p2), static_cast<int>(p1),
+                                        static_cast<int>(p0));
+        __m128i* at = reinterpret_cast<__m128i*>(out + x);
+        if constexpr (kAccumulate) _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), p));
+        else _mm_storeu_si128(at, p);
+        anyV = _mm_or_si128(anyV, p);
+    }
+    any = _mm_movemask_epi8(_mm_cmpeq_epi8(anyV, _mm_setzero_si128())) != 0xFFFF ? 1u : 0u;
+#endif
+    for (; x < xEnd; ++x) {
+        const uint32_t p = valueAt(u, v);
+        if constexpr (kAccumulate) {
+            if (p) AddSaturating(out + x, 1, p);
+        } else {
+            out[x] = p;
+        }
+        any |= p;
+        u += du;
+        v += dv;
+    }
+    return any != 0;
+}
+
 // The triangle's dots [span.lo, span.hi) of a row, within [x0, x1).
 struct Span {
     int lo = 0, hi = 0;
 };
 
 bool RasterRow(bool accumulate, const RasterSprite& s, const Triangle& t, const Span& span, int y, int x0, int x1,
-               uint32_t* row, int rowOrigin, uint32_t* cache) {
+               uint32_t* row, int rowOrigin, uint32_t* cache, const TexelTable* table) {
     x0 = std::max(x0, span.lo);
     x1 = std::min(x1, span.hi);
     if (!t.valid || x1 <= x0) return false;
+    if (table) {
+        return accumulate ? RasterRowFromTable<true>(s, t, *table, y, x0, x1, row, rowOrigin)
+                          : RasterRowFromTable<false>(s, t, *table, y, x0, x1, row, rowOrigin);
+    }
     const bool plain = s.colour == 0xFFFFFFFFu && !s.additive;
     if (accumulate) return RasterRowAs<true, true, false>(s, t, y, x0, x1, row, rowOrigin, cache);
     if (s.additive) return RasterRowAs<false, true, false>(s, t, y, x0, x1, row, rowOrigin, cache);
@@ -298,10 +365,35 @@ bool RasterRow(bool accumulate, const RasterSprite& s, const Triangle& t, const 
 void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTarget& t) {
     if (area.Empty() || s.right <= s.left || s.bottom <= s.top) return;
     const SpriteTriangles st = MakeTriangles(s);
-    // Texel values are worked out at their first use (a stretched sprite
-    // meets each texel in many runs).
+    // A sprite stretched over more dots than it has texels has all its
+    // texel values worked out first and its dots read one by one; otherwise
+    // each texel's value is worked out at its first use and its runs of dots
+    // are found (a shrunk sprite leaves most texels unseen).
+    const size_t texelCount = static_cast<size_t>(s.right - s.left) * (s.bottom - s.top);
+    const bool eager = texelCount <= static_cast<size_t>(area.Width()) * area.Height();
+    const bool plain = s.colour == 0xFFFFFFFFu && !s.additive && !t.accumulate;
     static thread_local std::vector<uint32_t> cache;
-    cache.assign(static_cast<size_t>(s.right - s.left) * (s.bottom - s.top), kUnset);
+    TexelTable table;
+    if (eager && plain) {
+        table = TexelTable{s.texels, static_cast<size_t>(s.stride), 0, 0};
+    } else if (eager) {
+        cache.resize(texelCount);
+        const int w = s.right - s.left;
+        for (int y = s.top; y < s.bottom; ++y) {
+            const uint32_t* src = s.texels + static_cast<size_t>(y) * s.stride;
+            uint32_t* dst = cache.data() + static_cast<size_t>(y - s.top) * w;
+            for (int x = s.left; x < s.right; ++x) {
+                const uint32_t texel = src[x];
+                dst[x - s.left] = (texel >> 24) == 0 ? 0u
+                                  : s.additive       ? RasterTexel<true, false>(texel, s.colour)
+                                                     : RasterTexel<false, false>(texel, s.colour);
+            }
+        }
+        table = TexelTable{cache.data(), static_cast<size_t>(w), s.left, s.top};
+    } else {
+        cache.assign(texelCount, kUnset);
+    }
+    const TexelTable* tableIfAny = eager ? &table : nullptr;
     // Each triangle's dots on each row of the area, found once.
     static thread_local std::vector<Span> spans[2];
     for (int k = 0; k < 2; ++k) {
@@ -351,7 +443,8 @@ void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTar
                         for (int y = by; y < byEnd; ++y)
                             for (int k = 0; k < 2; ++k)
                                 any |= RasterRow(t.accumulate, s, st.t[k], spans[k][size_t(y - area.y0)], y,
-                                                 segStart, segEnd, rowAt(y), t.originX, cache.data());
+                                                 segStart, segEnd, rowAt(y), t.originX, cache.data(),
+                                                 tableIfAny);
                         segStart = -1;
                     }
                     if (last) break;
