@@ -309,6 +309,44 @@ bool RasterRowFromTable(const RasterSprite& s, const Triangle& tri, const TexelT
     uint32_t any = 0;
 #if defined(__SSE2__)
     __m128i anyV = _mm_setzero_si128();
+    // Four dots a step: their texel columns and rows clamped and turned into
+    // table indices in 16-bit lanes (which hold every texel position and
+    // stride here), the values then read one by one.
+    if (uMax < 0x7FFF && vMax < 0x7FFF && stride < 0x7FFF) {
+        const __m128i lo = _mm_setr_epi16(int16_t(uMin), int16_t(uMin), int16_t(uMin), int16_t(uMin), int16_t(vMin),
+                                          int16_t(vMin), int16_t(vMin), int16_t(vMin));
+        const __m128i hi = _mm_setr_epi16(int16_t(uMax), int16_t(uMax), int16_t(uMax), int16_t(uMax), int16_t(vMax),
+                                          int16_t(vMax), int16_t(vMax), int16_t(vMax));
+        const __m128i origin =
+            _mm_setr_epi16(int16_t(originU), int16_t(originU), int16_t(originU), int16_t(originU), int16_t(originV),
+                           int16_t(originV), int16_t(originV), int16_t(originV));
+        const __m128i weights = _mm_setr_epi16(1, int16_t(stride), 1, int16_t(stride), 1, int16_t(stride), 1,
+                                               int16_t(stride));
+        __m128i uv4 = _mm_setr_epi32(u, u + du, u + 2 * du, u + 3 * du);
+        __m128i vv4 = _mm_setr_epi32(v, v + dv, v + 2 * dv, v + 3 * dv);
+        const __m128i du4 = _mm_set1_epi32(4 * du), dv4 = _mm_set1_epi32(4 * dv);
+        alignas(16) int32_t index[4];
+        for (; x + 4 <= xEnd; x += 4) {
+            // Whole texels (cut towards minus infinity, as the shift does),
+            // saturated to 16 bits, which the clamp that follows keeps right.
+            const __m128i whole = _mm_packs_epi32(_mm_srai_epi32(uv4, 16), _mm_srai_epi32(vv4, 16));
+            const __m128i at = _mm_sub_epi16(_mm_min_epi16(_mm_max_epi16(whole, lo), hi), origin);
+            const __m128i pairs = _mm_unpacklo_epi16(at, _mm_srli_si128(at, 8));
+            _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_madd_epi16(pairs, weights));
+            uv4 = _mm_add_epi32(uv4, du4);
+            vv4 = _mm_add_epi32(vv4, dv4);
+            const __m128i p =
+                _mm_setr_epi32(static_cast<int>(values[index[0]]), static_cast<int>(values[index[1]]),
+                               static_cast<int>(values[index[2]]), static_cast<int>(values[index[3]]));
+            __m128i* to = reinterpret_cast<__m128i*>(out + x);
+            if constexpr (kAccumulate) _mm_storeu_si128(to, _mm_adds_epu8(_mm_loadu_si128(to), p));
+            else _mm_storeu_si128(to, p);
+            anyV = _mm_or_si128(anyV, p);
+        }
+        // Where the lanes have got to (they wrap as the steps below do).
+        u = _mm_cvtsi128_si32(uv4);
+        v = _mm_cvtsi128_si32(vv4);
+    }
     for (; x + 4 <= xEnd; x += 4) {
         const uint32_t p0 = valueAt(u, v);
         const uint32_t p1 = valueAt(u + du, v + dv);
