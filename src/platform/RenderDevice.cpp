@@ -12,6 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plat {
 namespace detail {
 namespace {
@@ -964,22 +968,89 @@ bool OpenAccumulator(RenderDevice::Impl& d) {
     return true;
 }
 
+// The software renderer's target when the device can add to its dots
+// itself: an ARGB or XRGB surface in plain memory that output dots map onto
+// one to one. Null otherwise.
+SDL_Surface* DirectTarget(RenderDevice::Impl& d) {
+    if (!d.software || SDL_GetRenderTarget(d.renderer)) return nullptr;
+    SDL_Surface* s = d.surface;
+    if (!s && d.window && d.window->impl()->window) s = SDL_GetWindowSurface(d.window->impl()->window);
+    if (!s || !s->pixels || SDL_MUSTLOCK(s)) return nullptr;
+    if (s->format->format != SDL_PIXELFORMAT_ARGB8888 && s->format->format != SDL_PIXELFORMAT_RGB888) return nullptr;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(d.renderer, &w, &h);
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(d.renderer, &viewport);
+    float sx = 0.0f, sy = 0.0f;
+    SDL_RenderGetScale(d.renderer, &sx, &sy);
+    if (s->w != w || s->h != h || viewport.x != 0 || viewport.y != 0 || sx != 1.0f || sy != 1.0f) return nullptr;
+    return s;
+}
+
+// What SDL's additive blit of opaque summed dots does to a row: each colour
+// byte saturates, the target's alpha stays (an XRGB target's top byte is
+// left 0, as SDL writes it).
+void AddRow(uint32_t* dst, const uint32_t* src, int n, bool keepAlpha) {
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i kept = keepAlpha ? _mm_set1_epi32(-1) : rgb;
+    for (; k + 4 <= n; k += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(dst + k);
+        const __m128i add = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k)), rgb);
+        _mm_storeu_si128(at, _mm_and_si128(_mm_adds_epu8(_mm_loadu_si128(at), add), kept));
+    }
+#endif
+    for (; k < n; ++k) {
+        const uint32_t p = src[k], q = dst[k];
+        const uint32_t r = std::min(255u, ((q >> 16) & 0xFFu) + ((p >> 16) & 0xFFu));
+        const uint32_t g = std::min(255u, ((q >> 8) & 0xFFu) + ((p >> 8) & 0xFFu));
+        const uint32_t b = std::min(255u, (q & 0xFFu) + (p & 0xFFu));
+        dst[k] = (keepAlpha ? q & 0xFF000000u : 0u) | (r << 16) | (g << 8) | b;
+    }
+}
+
 // Adds what the accumulator summed to the target, over the whole output
-// (each sprite was clipped when it was summed).
+// (each sprite was clipped when it was summed): straight into the target's
+// dots where the device can (SDL's additive blit costs several times more),
+// through SDL otherwise.
 void FlushAccumulated(RenderDevice::Impl& d) {
     if (!d.accumulated) return;
-    d.accumulated = nullptr;
-    SDL_UnlockTexture(d.accumulator);
     constexpr int T = detail::kRasterTile;
     const int tilesX = (d.accumulatorWidth + T - 1) / T, tilesY = (d.accumulatorHeight + T - 1) / T;
     static thread_local std::vector<TileRect> rects;
     GroupTiles(tilesX, tilesY, [&](int tx, int ty) { return int(d.accumulatedTiles[size_t(ty) * tilesX + tx]); },
                rects);
-    SDL_RenderSetClipRect(d.renderer, nullptr);
-    for (const TileRect& r : rects) {
+    auto rectOf = [&d](const TileRect& r) {
         const int x0 = r.x0 * T, y0 = r.y0 * T;
         const int x1 = std::min(d.accumulatorWidth, r.x1 * T), y1 = std::min(d.accumulatorHeight, r.y1 * T);
-        const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+        return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    };
+    SDL_Surface* target = DirectTarget(d);
+    if (target && target->w >= d.accumulatorWidth && target->h >= d.accumulatorHeight) {
+        FlushClear(d);
+        {
+            // What SDL has queued goes onto the target first.
+            RendererTimer timer(d);
+            SDL_RenderFlush(d.renderer);
+        }
+        const bool keepAlpha = target->format->format == SDL_PIXELFORMAT_ARGB8888;
+        for (const TileRect& r : rects) {
+            const SDL_Rect rect = rectOf(r);
+            for (int y = rect.y; y < rect.y + rect.h; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * target->pitch);
+                AddRow(row + rect.x, d.accumulated + size_t(y) * d.accumulatedPitch + rect.x, rect.w, keepAlpha);
+            }
+        }
+        d.accumulated = nullptr;
+        SDL_UnlockTexture(d.accumulator);
+        return;
+    }
+    d.accumulated = nullptr;
+    SDL_UnlockTexture(d.accumulator);
+    SDL_RenderSetClipRect(d.renderer, nullptr);
+    for (const TileRect& r : rects) {
+        const SDL_Rect rect = rectOf(r);
         Blit(d, d.accumulator, rect, rect, SDL_BLENDMODE_ADD, 0xFFFFFFFFu);
     }
     ApplyClip(d);

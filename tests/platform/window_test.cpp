@@ -185,3 +185,77 @@ TEST(Window, CursorShapesSwitchOverTheWindow) {
     EXPECT_FALSE(IsCursorClipped());
     SetCursor(nullptr);
 }
+
+// Additive glows are summed and added by the device straight onto the
+// window's own dots (an XRGB surface on this driver): after what SDL still
+// holds queued, and with the same saturating sums as on an offscreen target.
+TEST(Window, AdditiveGlowsOnTheWindowLookAsOnAnOffscreenTarget) {
+    constexpr int kW = 160, kH = 120;
+    Window window;
+    ASSERT_TRUE(window.Create(L"t", kW, kH));
+    Drain();
+    DeviceParams params;
+    params.backBufferWidth = kW;
+    params.backBufferHeight = kH;
+    auto onWindow = RenderDevice::Create(window, params);
+    ASSERT_TRUE(onWindow);
+    if (!onWindow->Caps().software) GTEST_SKIP() << "the window did not get the software renderer";
+    auto offscreen = RenderDevice::CreateHeadless(kW, kH);
+    ASSERT_TRUE(offscreen);
+
+    Image glow;
+    glow.width = glow.height = 16;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const float d = std::min(1.0f, std::hypot(x - 7.5f, y - 7.5f) / 8.0f);
+            // Coloured across and down, so no turn leaves it looking the same.
+            glow.pixels.push_back((uint32_t(255.0f * (1.0f - d)) << 24) | (uint32_t(x * 16) << 16) |
+                                  (uint32_t(y * 16) << 8) | 0x40u);
+        }
+    Image square;
+    square.width = square.height = 8;
+    square.pixels.assign(64, 0xFF2060C0u);
+    auto quad = [](float cx, float cy, float angle, float half, float u1, float v1) {
+        ScreenQuad q;
+        const float c = std::cos(angle), s = std::sin(angle);
+        const float xs[4] = {-half, half, -half, half}, ys[4] = {-half, -half, half, half};
+        const float us[4] = {0, u1, 0, u1}, vs[4] = {0, 0, v1, v1};
+        for (int i = 0; i < 4; ++i) {
+            q.corner[i].x = cx + xs[i] * c - ys[i] * s;
+            q.corner[i].y = cy + xs[i] * s + ys[i] * c;
+            q.corner[i].color = 0xFFFFFFFFu;
+            q.corner[i].u = us[i];
+            q.corner[i].v = vs[i];
+        }
+        return q;
+    };
+    auto draw = [&](RenderDevice& device) {
+        auto glowTex = Texture::FromImage(device, glow);
+        auto squareTex = Texture::FromImage(device, square);
+        EXPECT_TRUE(glowTex && squareTex);
+        Image frame;
+        if (!glowTex || !squareTex) return frame;
+        const float gu = 16.0f / glowTex->Width(), gv = 16.0f / glowTex->Height();
+        const ScreenQuad under = quad(70, 60, 0.0f, 4.0f, 8.0f / squareTex->Width(), 8.0f / squareTex->Height());
+        const ScreenQuad glows[2] = {quad(70, 60, 0.5f, 40.0f, gu, gv), quad(90, 55, 1.2f, 30.0f, gu, gv)};
+        device.Clear(0xFF403020u);
+        EXPECT_TRUE(device.BeginScene());
+        device.SetBlendMode(BlendMode::Normal);
+        device.DrawScreenQuads(squareTex.get(), &under, 1);
+        device.SetBlendMode(BlendMode::Additive);
+        device.DrawScreenQuads(glowTex.get(), &glows[0], 1);
+        device.DrawScreenQuads(glowTex.get(), &glows[1], 1);
+        device.SetBlendMode(BlendMode::Normal);
+        device.EndScene();
+        EXPECT_TRUE(device.ReadPixels(frame));
+        return frame;
+    };
+    const Image a = draw(*onWindow), b = draw(*offscreen);
+    ASSERT_EQ(a.pixels.size(), size_t(kW) * kH);
+    ASSERT_EQ(b.pixels.size(), a.pixels.size());
+    int differing = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) differing += (a.pixels[i] & 0xFFFFFFu) != (b.pixels[i] & 0xFFFFFFu);
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(a.pixels[60 * kW + 70] & 0xFFFFFFu, 0x2060C0u) << "the glow lies over the square";
+    EXPECT_NE(a.pixels[60 * kW + 70] & 0xFFFFFFu, 0x403020u);
+}
