@@ -1,8 +1,9 @@
-// The tutorial texts of the generated string table, measured with the font
-// the tutorial box draws them in: every wrapped line fits the box's width
-// (the wrapping never moves a text's last word to a line of its own, so a
-// long last line would spill out of the box on both sides), and the box of
-// the longest text still fits its half of the screen.
+// Texts of the generated string table, measured with the fonts that draw
+// them. The tutorial texts: every wrapped line fits the box's width (the
+// wrapping never moves a text's last word to a line of its own, so a long
+// last line would spill out of the box on both sides), and the box of the
+// longest text still fits its half of the screen. The chapter names: each
+// fits the caption plate of its chapter picture.
 
 #include "game/GameFrame.h"
 #include "game/Tutorial.h"
@@ -12,6 +13,7 @@
 #include "media/TexturedFontsManager.h"
 #include "support/HeadlessRenderer.h"
 #include "support/TempFolder.h"
+#include "ui/InterfaceIds.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +24,29 @@ namespace {
 constexpr int kHalfScreen = 384;
 constexpr int kBoxRim = 26;  // the box's frame reaches this far beyond its text
 
-TEST(TutorialTexts, EveryLineFitsTheBoxAndEveryBoxItsHalfOfTheScreen) {
+// The generated string table and fonts, loaded as the game loads them.
+struct GameTexts : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(screen.Ok()) << screen.Error();
+        const std::string data = std::string(ZOBBO_BINARY_DIR) + "/Data";
+        const std::wstring dataFolder(data.begin(), data.end());
+        ASSERT_EQ(strings.LoadStringsXML((dataFolder + L"/strings.xml").c_str()), S_OK);
+        g_TexturedFontsManager.OnCreateDevice(&screen.Device());
+        ASSERT_EQ(LoadGameFonts(&strings, dataFolder.c_str()), S_OK);
+    }
+    void TearDown() override {
+        g_TexturedFontsManager.OnDestroyDevice();
+        g_TexturedFontsManager.Destroy();
+        g_pStringsManager = nullptr;
+    }
     TempFolder folder;
     HeadlessRenderer screen{64, 64};
-    ASSERT_TRUE(screen.Ok()) << screen.Error();
-    const std::string data = std::string(ZOBBO_BINARY_DIR) + "/Data";
-    const std::wstring dataFolder(data.begin(), data.end());
     CStringsManager strings;
-    ASSERT_EQ(strings.LoadStringsXML((dataFolder + L"/strings.xml").c_str()), S_OK);
-    g_TexturedFontsManager.OnCreateDevice(&screen.Device());
-    ASSERT_EQ(LoadGameFonts(&strings, dataFolder.c_str()), S_OK);
+};
+
+TEST_F(GameTexts, EveryTutorialLineFitsTheBoxAndEveryBoxItsHalfOfTheScreen) {
     const CTexturedFont* font = g_pFonts[FONT_M_V2];
     ASSERT_NE(font, nullptr);
-
     for (int s = TUT_STRING_FIRST; s <= TUT_STRING_LAST; ++s) {
         const StringEntry* text = strings.GetEntry(s);
         ASSERT_NE(text, nullptr) << s;
@@ -51,9 +63,24 @@ TEST(TutorialTexts, EveryLineFitsTheBoxAndEveryBoxItsHalfOfTheScreen) {
         font->MeasureStringWrapped(&size, s, TUT_BOX_WIDTH);
         EXPECT_LE(size.y + 2 * kBoxRim, kHalfScreen) << "string " << s << " is too long for half the screen";
     }
-    g_TexturedFontsManager.OnDestroyDevice();
-    g_TexturedFontsManager.Destroy();
-    g_pStringsManager = nullptr;
+}
+
+// The chapter overview writes each chapter's name across the pale caption
+// plate of its picture, 166 units wide, without shrinking it.
+TEST_F(GameTexts, EveryChapterNameFitsItsCaptionPlate) {
+    constexpr int kPlateWidth = 166, kPlateMargin = 6, kChapters = 8;
+    const CTexturedFont* font = g_pFonts[FONT_M_V2];
+    ASSERT_NE(font, nullptr);
+    for (int c = 0; c < kChapters; ++c) {
+        const int s = UI_STRING_CHAPTER_TITLE + c;
+        const StringEntry* text = strings.GetEntry(s);
+        ASSERT_NE(text, nullptr) << s;
+        IntPair size{};
+        font->MeasureString(&size, s);
+        EXPECT_GT(size.x, 0) << "chapter " << c + 1 << " has no name";
+        EXPECT_LE(size.x, kPlateWidth - 2 * kPlateMargin)
+            << "chapter " << c + 1 << ": " << std::wstring(text->text).c_str() << " is " << size.x << " wide";
+    }
 }
 
 } // namespace
