@@ -121,10 +121,10 @@ TEST(MapData, CoverPiecesFadeOutInsideTheirFrames) {
     s.OnDestroyDevice();
 }
 
-// The display's buttons and the moon are solid: over the map nothing of the
-// page shows through their faces. Each step is drawn over two colours and
+// The display's buttons, the moon and the lanterns are solid: over the map
+// nothing of the page shows through their faces. Each step is drawn over two colours and
 // the middle of its frame (a third in from every side) compared.
-TEST(MapData, ButtonsAndTheMoonHideWhatLiesBehindThem) {
+TEST(MapData, ButtonsMoonsAndLanternsHideWhatLiesBehindThem) {
     struct Piece {
         const wchar_t* sheet;
         int anim;
@@ -135,6 +135,8 @@ TEST(MapData, ButtonsAndTheMoonHideWhatLiesBehindThem) {
         {L"Data/interfaces/map_interface.bsx", MAPHUD_ANIM_PLAY, "play button"},
         {L"Data/maps/map0.bsx", MAP_ANIM_ORNAMENT_A, "moon of the first page"},
         {L"Data/maps/map1.bsx", MAP_ANIM_ORNAMENT_A, "moon of the second page"},
+        {L"Data/maps/map0.bsx", MAP_ANIM_ORNAMENT_B, "lantern of the first page"},
+        {L"Data/maps/map1.bsx", MAP_ANIM_ORNAMENT_B, "lantern of the second page"},
     };
     constexpr int kSize = 256;
     HeadlessRenderer screen{kSize, kSize};

@@ -170,10 +170,12 @@ bool BuildPages(const Context& ctx) {
         // ornaments: a moon in a slowly shimmering halo and a twinkling
         // lantern; the moon itself is opaque in every step (the first page
         // shows only its first step, which must not be a grey ghost of it)
+        // and hangs in the sky of both pages: the second page draws it at
+        // (195, 395), on its first island, so its picture is lifted above it
         std::vector<int> moon, lantern;
         for (int f = 0; f < 8; ++f) {
             const double a = 0.6 + 0.4 * std::sin(f * kPi / 4);
-            moon.push_back(s.AddPictureFrame(120, 120, page == 0 ? 300 : -60, page == 0 ? 75 : -60, [a](cairo_t* cr) {
+            moon.push_back(s.AddPictureFrame(120, 120, page == 0 ? 300 : -20, page == 0 ? 75 : -305, [a](cairo_t* cr) {
                 mkdata::RadialGlow(cr, 60, 60, 60, {1.0, 0.9, 0.65}, 0.35 * a, 0.6, 0.35);
                 cairo_pattern_t* face = cairo_pattern_create_radial(50, 50, 4, 60, 60, 40);
                 mkdata::Stop(face, 0, {1.0, 0.97, 0.86});
@@ -187,10 +189,26 @@ bool BuildPages(const Context& ctx) {
                     cairo_fill(cr);
                 }
             }));
+            // a paper lantern, its light flickering in the halo
             lantern.push_back(s.AddPictureFrame(40, 60, -20, -30, [a](cairo_t* cr) {
-                cairo_arc(cr, 20, 30, 14, 0, 2 * kPi);
-                Source(cr, {1.0, 0.65, 0.25}, a);
-                cairo_fill(cr);
+                mkdata::RadialGlow(cr, 20, 32, 20, {1.0, 0.7, 0.3}, 0.55 * a, 0.5, 0.4);
+                RoundedRect(cr, 11, 17, 18, 29, 7);
+                cairo_pattern_t* glass = cairo_pattern_create_radial(20, 31, 2, 20, 31, 16);
+                mkdata::Stop(glass, 0, {1.0, 0.93, 0.7});
+                mkdata::Stop(glass, 1, {0.95, 0.5, 0.18});
+                FillWith(cr, glass);
+                for (double y : {24.0, 31.5, 39.0}) {
+                    cairo_move_to(cr, 12, y);
+                    cairo_line_to(cr, 28, y);
+                }
+                Source(cr, {0.55, 0.25, 0.1}, 0.5);
+                cairo_set_line_width(cr, 1.0);
+                cairo_stroke(cr);
+                for (double y : {13.5, 45.5}) {
+                    RoundedRect(cr, 14, y, 12, 4, 1.5);
+                    Source(cr, {0.3, 0.18, 0.12});
+                    cairo_fill(cr);
+                }
             }));
         }
         s.AddFramesAnimation("ornament_a", moon, 5, true);
