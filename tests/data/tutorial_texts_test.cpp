@@ -3,7 +3,8 @@
 // wrapping never moves a text's last word to a line of its own, so a long
 // last line would spill out of the box on both sides), and the box of the
 // longest text still fits its half of the screen. The chapter names: each
-// fits the caption plate of its chapter picture.
+// fits the caption plate of its chapter picture. The message box texts: no
+// line is wrapped in the box's label.
 
 #include "game/GameFrame.h"
 #include "game/Tutorial.h"
@@ -16,6 +17,7 @@
 #include "ui/InterfaceIds.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <string>
 
@@ -80,6 +82,35 @@ TEST_F(GameTexts, EveryChapterNameFitsItsCaptionPlate) {
         EXPECT_GT(size.x, 0) << "chapter " << c + 1 << " has no name";
         EXPECT_LE(size.x, kPlateWidth - 2 * kPlateMargin)
             << "chapter " << c + 1 << ": " << std::wstring(text->text).c_str() << " is " << size.x << " wide";
+    }
+}
+
+// The message box's label justifies the lines it wraps, so a sentence wider
+// than the label shows its first line stretched with wide gaps and its last
+// word alone below. Each line of a message must fit the label as it stands.
+TEST_F(GameTexts, EveryMessageBoxLineFitsTheLabelUnwrapped) {
+    pugi::xml_document doc;
+    const std::string xml = std::string(ZOBBO_BINARY_DIR) + "/Data/interfaces/interfaces.xml";
+    ASSERT_TRUE(doc.load_file(xml.c_str())) << xml;
+    pugi::xml_node label;
+    for (pugi::xml_node layer : doc.child("Interfaces").children())
+        if (std::string(layer.attribute("ID").value()) == LAYER_ID_MESSAGEBOX_OK)
+            for (pugi::xml_node c : layer.children())
+                if (std::string(c.attribute("ID").value()) == CTRL_ID_MESSAGEBOX_TEXT) label = c;
+    ASSERT_TRUE(label) << "no message box text label";
+    ASSERT_STREQ(label.attribute("FontID").value(), "FONTID_M_V1");
+    const int width = label.attribute("W").as_int();
+    ASSERT_GT(width, 0);
+    const CTexturedFont* font = g_pFonts[FONT_M_V1];
+    ASSERT_NE(font, nullptr);
+    // The profile dialogs' messages: the only player, a name taken, a name too short.
+    for (const wchar_t* id : {L"MSG_ONLY_PLAYER", L"MSG_NAME_EXISTS", L"MSG_NAME_SHORT"}) {
+        const int s = strings.getStrIdx(id);
+        const StringEntry* text = strings.GetEntry(s);
+        ASSERT_NE(text, nullptr) << std::wstring(id).c_str();
+        const int32_t ownLines = CountWrappedLines(*font, text->glyphs, text->length, 1 << 20);
+        EXPECT_EQ(CountWrappedLines(*font, text->glyphs, text->length, width), ownLines)
+            << std::wstring(text->text).c_str() << " wraps in the " << width << " units of the label";
     }
 }
 
