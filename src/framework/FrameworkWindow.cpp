@@ -13,6 +13,13 @@ namespace {
 constexpr int kDesignWidth = 1024;
 constexpr int kDesignHeight = 768;
 
+// The platform ends the game right after this record (nothing of the window
+// can be closed any more); error.log keeps why it ended.
+void ReportDisplayLost(const char* displayName) {
+    AppendErrorLogA("The connection to the display%s%s was lost; the game ends.\n", *displayName ? " " : "",
+                    displayName);
+}
+
 } // namespace
 
 HRESULT DXUTOpenWindow(const wchar_t* title, int x, int y) {
@@ -35,6 +42,7 @@ HRESULT DXUTOpenWindow(const wchar_t* title, int x, int y) {
     if (kept.size() > 255) kept.resize(255);
     s.windowTitle = kept;
 
+    plat::SetDisplayLostReporter(ReportDisplayLost);
     auto window = std::make_unique<plat::Window>();
     std::string error;
     if (!window->Create(kept, w, h, x, y, &error)) {

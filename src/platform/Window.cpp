@@ -6,11 +6,44 @@
 
 #include <SDL_syswm.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
 namespace plat {
+namespace {
+
+std::atomic<DisplayLostReporter> g_displayLostReporter{nullptr};
+
+[[noreturn]] void EndOnDisplayLost(const char* displayName) {
+    // A second loss seen while the first is being recorded ends without a
+    // second record.
+    static std::atomic<bool> ending{false};
+    if (!ending.exchange(true)) {
+        if (const DisplayLostReporter report = g_displayLostReporter.load())
+            report(displayName ? displayName : "");
+    }
+    _exit(kDisplayLostExitCode);
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Xlib calls this once a connection to the X server has failed; it must not
+// return. Xlib's own handler (SDL installs none) ends with exit(), whose exit
+// handlers close the window through SDL, and SDL then waits for an event on
+// the dead connection for ever: the game ends here instead, before any of
+// them. Only the display's name is read, which needs no server.
+int OnDisplayConnectionLost(Display* display) {
+    EndOnDisplayLost(display ? XDisplayString(display) : nullptr);
+}
+#endif
+
+} // namespace
+
+void SetDisplayLostReporter(DisplayLostReporter reporter) { g_displayLostReporter.store(reporter); }
+
 namespace detail {
 namespace {
 std::vector<Window*>& Windows() {
@@ -25,6 +58,11 @@ bool EnsureVideo(std::string* error) {
         if (error) *error = std::string("SDL video: ") + SDL_GetError();
         return false;
     }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // Process-wide, for every connection (SDL's and its message boxes'); set
+    // whatever the driver, it costs nothing where no X connection is open.
+    XSetIOErrorHandler(OnDisplayConnectionLost);
+#endif
     return true;
 }
 

@@ -22,6 +22,17 @@ struct DesktopInfo {
     int height = 0;
 };
 
+// The connection to the display can be lost under a running game (the session
+// ends, the X server dies). From then on no window, renderer or display call
+// can succeed, and the close-down at exit would wait on the dead connection
+// for ever, so the game ends at once with kDisplayLostExitCode: the reporter
+// (the game's, may be null) records the loss first, and no exit handler runs.
+// Nothing saved is lost or torn: saves are written when they change, each as a
+// whole-file replacement, and never from inside a window or display call.
+inline constexpr int kDisplayLostExitCode = 1;
+using DisplayLostReporter = void (*)(const char* displayName);  // "" when unknown
+void SetDisplayLostReporter(DisplayLostReporter reporter);
+
 // The size of the monitor showing window (the primary one when window is
 // null or not open). False when the video system cannot tell.
 class Window;
