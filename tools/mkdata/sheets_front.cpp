@@ -67,11 +67,14 @@ void Moon(cairo_t* cr, double x, double y, double r) {
 // A band of rolling hills filling the picture below a wavy top edge.
 void Hills(cairo_t* cr, int w, int h, double r, double g, double b, double phase) {
     cairo_new_path(cr);
+    const auto top = [&](int x) {
+        return h * 0.35 + h * 0.2 * std::sin(x * 0.006 + phase) + h * 0.1 * std::sin(x * 0.017 + phase * 2);
+    };
     cairo_move_to(cr, 0, h);
-    for (int x = 0; x <= w; x += 8) {
-        const double y = h * 0.35 + h * 0.2 * std::sin(x * 0.006 + phase) + h * 0.1 * std::sin(x * 0.017 + phase * 2);
-        cairo_line_to(cr, x, y);
-    }
+    for (int x = 0; x < w; x += 8) cairo_line_to(cr, x, top(x));
+    // The last point lies on the right edge, so the band reaches it at its own
+    // height instead of dropping to the bottom corner over the last few dots.
+    cairo_line_to(cr, w, top(w));
     cairo_line_to(cr, w, h);
     cairo_close_path(cr);
     cairo_set_source_rgb(cr, r, g, b);
