@@ -705,6 +705,13 @@ void SubmitPending(RenderDevice::Impl& d, const Texture* texture, SDL_Texture* s
     if (d.indices.empty()) return;
     if (d.blend != BlendMode::Additive) FlushAccumulated(d);
     FlushClear(d);
+    if (sdlTexture && d.software) {
+        // The blitter sets a texture's blend for each sprite it copies (none
+        // for an opaque copy) behind PrepareDraw's back, and SDL draws
+        // geometry in the blend the texture holds: a glow drawn after an
+        // opaque copy from the same sheet came out a solid rectangle.
+        SDL_SetTextureBlendMode(sdlTexture, ToSdlBlend(d.blend));
+    }
     {
         RendererTimer timer(d);
         SDL_RenderGeometry(d.renderer, sdlTexture, d.vertices.data(), static_cast<int>(d.vertices.size()),

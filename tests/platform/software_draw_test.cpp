@@ -101,6 +101,8 @@ public:
     // The quad through SDL's general geometry path (dots centred at +0.5).
     void Geometry(SDL_Texture* tex, const ScreenQuad& q, SDL_BlendMode blend) {
         SDL_SetTextureBlendMode(tex, blend);
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
         SDL_Vertex v[4];
         const int order[4] = {0, 1, 3, 2};
         for (int i = 0; i < 4; ++i) {
@@ -432,5 +434,159 @@ TEST(SoftwareDraw, LargeSpritesInTilesLookAsOneBlit) {
         const ScreenQuad q = p.Quad(img, 17 + 130, 21 + 110, 0.0f, 1.0f, 0xFFFFFFFF);
         p.Device().DrawScreenQuads(p.texture.get(), &q, 1);
         EXPECT_EQ(p.Compare(0).over, 0);
+    }
+}
+
+namespace {
+
+// A particle sheet: cells by cells soft coloured glows, cell texels square.
+Image GlowSheet(int cell, int cells) {
+    Image img;
+    img.width = img.height = cell * cells;
+    img.pixels.assign(size_t(img.width) * img.height, 0u);
+    const uint32_t tints[] = {0x00FFFFFFu, 0x00FF80E0u, 0x0080C0FFu, 0x00FFE060u};
+    for (int cy = 0; cy < cells; ++cy)
+        for (int cx = 0; cx < cells; ++cx) {
+            // Brighter to the right, so a turn shows and is rasterised.
+            const Image glow = RadialImage(cell, [&](int x, int, float d) {
+                const uint32_t a = d >= 1.0f ? 0u : uint32_t(255.0f * (1.0f - d) * float(x + 1) / float(cell));
+                return (a << 24) | tints[(cy * cells + cx) % 4];
+            });
+            for (int y = 0; y < cell; ++y)
+                for (int x = 0; x < cell; ++x)
+                    img.pixels[size_t(cy * cell + y) * img.width + cx * cell + x] = glow.pixels[size_t(y) * cell + x];
+        }
+    return img;
+}
+
+// Whether dot (x, y) lies inside the quad or within a dot of its edges.
+bool NearQuad(const ScreenQuad& q, int x, int y) {
+    const int order[4] = {0, 1, 3, 2};
+    const float px = x + 0.5f, py = y + 0.5f;
+    for (int i = 0; i < 4; ++i) {
+        const ScreenVertex& a = q.corner[order[i]];
+        const ScreenVertex& b = q.corner[order[(i + 1) % 4]];
+        const float ex = b.x - a.x, ey = b.y - a.y;
+        const float len = std::hypot(ex, ey);
+        // The corners go clockwise on screen (y down): inside is to the right.
+        if ((ex * (py - a.y) - ey * (px - a.x)) / len < -2.0f) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(SoftwareDraw, OverlappingAdditiveGlowsOfASheetAddAsSdlAddsThemOneByOne) {
+    constexpr int kCell = 32, kCells = 2;
+    const Image sheet = GlowSheet(kCell, kCells);
+    // Blast and bonus glows: cells of one sheet, grown, turned, tinted,
+    // piled on each other, some reaching past the target's edges.
+    const struct {
+        int cell;
+        float cx, cy, angle, scale;
+        uint32_t colour;
+    } glows[] = {
+        {0, 150, 120, 0.3f, 4.0f, 0xFFFFFFFF}, {1, 170, 130, 1.2f, 3.0f, 0xC0FFFFFF},
+        {2, 140, 150, 2.5f, 5.0f, 0xFFFFC0FF}, {3, 160, 110, -0.8f, 2.5f, 0x80FFFFFF},
+        {0, 180, 140, 0.9f, 6.0f, 0xFFFF8080}, {1, 20, 20, 0.5f, 3.5f, 0xFFFFFFFF},
+        {2, 290, 230, -1.7f, 4.5f, 0xA0FFFFFF}, {3, 150, 130, 3.0f, 1.5f, 0xFFFFFFFF},
+        // Line and cross blasts: a trail stretched across the whole target.
+        {0, 150, 125, 0.0f, 12.0f, 0xFFFFFFFF}, {1, 150, 125, 1.5707964f, 12.0f, 0xC0FFFFFF},
+        {2, 150, 125, 0.7853982f, 12.0f, 0xFFFFFFFF},
+    };
+    Pair p(300, 250, sheet);
+    ASSERT_TRUE(p.Ok());
+    const float texW = float(p.texture->Width()), texH = float(p.texture->Height());
+    std::vector<ScreenQuad> quads;
+    for (const auto& g : glows) {
+        const Image cellSize{kCell, kCell, {}};
+        ScreenQuad q = Turned(g.cx, g.cy, g.angle, g.scale, g.colour, texW, texH, cellSize);
+        const float u0 = float((g.cell % kCells) * kCell) / texW, v0 = float((g.cell / kCells) * kCell) / texH;
+        for (ScreenVertex& v : q.corner) {
+            v.u += u0;
+            v.v += v0;
+        }
+        quads.push_back(q);
+    }
+    // Two frames: the sums of the first must not show in the second.
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        p.Device().Clear(kBackground);
+        p.ref.Clear();
+        p.Device().SetBlendMode(BlendMode::Additive);
+        const size_t from = frame == 0 ? 0 : 3;
+        for (size_t i = from; i < quads.size(); ++i) {
+            p.Device().DrawScreenQuads(p.texture.get(), &quads[i], 1);
+            p.ref.Geometry(p.refTexture, quads[i], SDL_BLENDMODE_ADD);
+        }
+        p.Device().SetBlendMode(BlendMode::Normal);
+        const Image shot = p.screen.Capture();
+        int outside = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                bool near = false;
+                for (size_t i = from; i < quads.size() && !near; ++i) near = NearQuad(quads[i], x, y);
+                if (!near && (shot.pixels[size_t(y) * shot.width + x] & 0xFFFFFFu) != (kBackground & 0xFFFFFFu))
+                    ++outside;
+            }
+        EXPECT_EQ(outside, 0) << "dots changed outside every glow";
+        // The upright trail is stretched smoothly by the blitter where SDL's
+        // triangle path takes the nearest texel: a little softer, no more.
+        const Difference d = p.Compare(12);
+        EXPECT_LT(d.mean, 1.0);
+        EXPECT_LT(d.over, 150) << "worst " << d.worst;
+        p.Device().Present();
+    }
+}
+
+TEST(SoftwareDraw, ASheetDrawnThroughTheBlitterKeepsItsBlendForLaterQuads) {
+    // Left half opaque, right half a soft glow whose empty texels are white.
+    Image img;
+    img.width = 64;
+    img.height = 32;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float d = std::min(1.0f, std::hypot(x - 47.5f, y - 15.5f) / 16.0f);
+            img.pixels.push_back(x < 32 ? 0xFF2060C0u : (uint32_t(255.0f * (1.0f - d)) << 24) | 0x00FFFFFFu);
+        }
+    // A sprite of the sheet through the blitter, then the glow on a quad
+    // whose corners fade across (so SDL's geometry path draws it).
+    const struct {
+        const char* name;
+        BlendMode blend;
+        int firstU;
+        uint32_t firstColour;
+    } cases[] = {
+        {"after an opaque copy", BlendMode::Normal, 0, 0xFFFFFFFF},
+        {"after a faint tinted glow", BlendMode::Additive, 32, 0x30FF8040},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair p(200, 100, img);
+        ASSERT_TRUE(p.Ok());
+        const float tw = float(p.texture->Width()), th = float(p.texture->Height());
+        auto quad = [&](float x, float y, int u0, uint32_t colour) {
+            ScreenQuad q;
+            for (int i = 0; i < 4; ++i) {
+                q.corner[i].x = x + ((i & 1) ? 32.0f : 0.0f);
+                q.corner[i].y = y + ((i & 2) ? 32.0f : 0.0f);
+                q.corner[i].color = colour;
+                q.corner[i].u = (float(u0) + ((i & 1) ? 32.0f : 0.0f)) / tw;
+                q.corner[i].v = ((i & 2) ? 32.0f : 0.0f) / th;
+            }
+            return q;
+        };
+        const ScreenQuad first = quad(10, 10, c.firstU, c.firstColour);
+        ScreenQuad glow = quad(100, 40, 32, 0xFFFFFFFF);
+        glow.corner[1].color = glow.corner[3].color = 0x80FFFFFF;
+        p.Device().SetBlendMode(c.blend);
+        p.Device().DrawScreenQuads(p.texture.get(), &first, 1);
+        p.Device().DrawScreenQuads(p.texture.get(), &glow, 1);
+        p.ref.Copy(p.refTexture, SDL_Rect{c.firstU, 0, 32, 32}, SDL_Rect{10, 10, 32, 32}, SdlBlend(c.blend),
+                   c.firstColour);
+        p.ref.Geometry(p.refTexture, glow, SdlBlend(c.blend));
+        EXPECT_EQ(p.screen.Pixel(100, 40) & 0xFFFFFFu, kBackground & 0xFFFFFFu) << "an empty corner of the glow";
+        const Difference d = p.Compare(4);
+        EXPECT_EQ(d.over, 0) << "worst " << d.worst;
     }
 }
