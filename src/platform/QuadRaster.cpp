@@ -89,14 +89,22 @@ Triangle MakeTriangle(const RasterPoint p[3], const double su[3], const double s
     return t;
 }
 
-// The two triangles of the sprite, with SDL's texel corners: the far texel
-// edges map onto the last texel's near edge.
+// The two triangles of the sprite, with SDL's texel corners (the far texel
+// edges map onto the last texel's near edge) or, centred, with each texel's
+// centre at a whole position: the texel coordinates a filtered sample
+// weighs its four nearest texels by.
 struct SpriteTriangles {
     Triangle t[2];
 };
 
-SpriteTriangles MakeTriangles(const RasterSprite& s) {
-    const double l = s.left, t = s.top, r = std::max(s.left, s.right - 1), b = std::max(s.top, s.bottom - 1);
+SpriteTriangles MakeTriangles(const RasterSprite& s, bool centred = false) {
+    double l = s.left, t = s.top, r = std::max(s.left, s.right - 1), b = std::max(s.top, s.bottom - 1);
+    if (centred) {
+        l = s.left - 0.5;
+        t = s.top - 0.5;
+        r = s.right - 0.5;
+        b = s.bottom - 0.5;
+    }
     SpriteTriangles out;
     // (topLeft, topRight, bottomRight) and (topLeft, bottomRight, bottomLeft);
     // the diagonal is edge 1 of the first (facing topRight) and edge 2 of the
@@ -377,16 +385,165 @@ bool RasterRowFromTable(const RasterSprite& s, const Triangle& tri, const TexelT
     return any != 0;
 }
 
+// Whether the sprite is enlarged: some direction of the output meets fewer
+// than one texel a dot (with a little room for corners snapped to whole
+// dots), from the smallest singular value of the texel map's derivative.
+bool Enlarged(const SpriteTriangles& st) {
+    constexpr double kMostTexelsADot = 0.95;
+    for (const Triangle& t : st.t) {
+        if (!t.valid) continue;
+        const double a = t.u.a, b = t.u.b, c = t.v.a, d = t.v.b;
+        const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
+        const double least = 0.5 * (sum - std::sqrt(std::max(0.0, sum * sum - 4.0 * det * det)));
+        return least < kMostTexelsADot * kMostTexelsADot;
+    }
+    return false;
+}
+
+// The sprite's texel values for filtering, premultiplied so that empty
+// texels weigh nothing in their neighbours' colour, with the last column and
+// row repeated once more: (width + 1) by (height + 1) from the sprite's
+// top-left texel, so each sample's four texels lie inside.
+struct FilterTable {
+    const uint32_t* values = nullptr;
+    size_t stride = 0;
+    int32_t width = 0, height = 0; // the sprite's texels
+};
+
+void FillFilterTable(const RasterSprite& s, std::vector<uint32_t>& out, FilterTable& table) {
+    const int w = s.right - s.left, h = s.bottom - s.top;
+    const size_t stride = static_cast<size_t>(w) + 1;
+    out.resize(stride * (static_cast<size_t>(h) + 1));
+    for (int y = 0; y <= h; ++y) {
+        const uint32_t* src = s.texels + static_cast<size_t>(s.top + std::min(y, h - 1)) * s.stride + s.left;
+        uint32_t* dst = out.data() + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t texel = src[x];
+            uint32_t p = 0;
+            if ((texel >> 24) != 0) {
+                if (s.additive) {
+                    // Premultiplied already; the alpha is set per dot.
+                    p = RasterTexel<true, false>(texel, s.colour) & 0x00FFFFFFu;
+                } else {
+                    const uint32_t m = RasterTexel<false, false>(texel, s.colour), a = m >> 24;
+                    p = (a << 24) | (MulDiv255((m >> 16) & 0xFFu, a) << 16) | (MulDiv255((m >> 8) & 0xFFu, a) << 8) |
+                        MulDiv255(m & 0xFFu, a);
+                }
+            }
+            dst[x] = p;
+        }
+        dst[w] = dst[w - 1];
+    }
+    table = FilterTable{out.data(), stride, w, h};
+}
+
+// 255 * 65536 / a, rounded: straight colour from premultiplied by one
+// multiplication.
+struct Unpremultiply {
+    uint32_t scale[256];
+    Unpremultiply() {
+        scale[0] = 0;
+        for (uint32_t a = 1; a < 256; ++a) scale[a] = (255u * 65536u + a / 2) / a;
+    }
+};
+const Unpremultiply kUnpremultiply;
+
+// The four texels at at, at + 1, at + stride and at + stride + 1 weighed by
+// the fractions fx and fy (8 bits, towards the second of each pair): first
+// down both columns, then across, each rounded.
+inline uint32_t Bilinear(const uint32_t* at, size_t stride, uint32_t fx, uint32_t fy) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(128);
+    const __m128i above = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+    const __m128i below = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride));
+    // Most dots near a thin ray meet only empty texels.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(above, below), zero)) == 0xFFFF) return 0;
+    const __m128i top = _mm_unpacklo_epi8(above, zero), bottom = _mm_unpacklo_epi8(below, zero);
+    // Each channel of a column with its texel below it, weighed as a pair.
+    const __m128i wy = _mm_set1_epi32(static_cast<int>((fy << 16) | (256 - fy)));
+    const __m128i left = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), wy), half), 8);
+    const __m128i right = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), wy), half), 8);
+    const __m128i wx = _mm_set1_epi32(static_cast<int>((fx << 16) | (256 - fx)));
+    const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(left, left), _mm_packs_epi32(right, right));
+    const __m128i across = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, wx), half), 8);
+    const __m128i bytes = _mm_packs_epi32(across, across);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(bytes, bytes)));
+#else
+    auto lerp = [](uint32_t p, uint32_t q, uint32_t f) {
+        const uint32_t rb = (((p & 0xFF00FFu) * (256 - f) + (q & 0xFF00FFu) * f + 0x800080u) >> 8) & 0xFF00FFu;
+        const uint32_t ag = (((p >> 8) & 0xFF00FFu) * (256 - f) + ((q >> 8) & 0xFF00FFu) * f + 0x800080u) & 0xFF00FF00u;
+        return rb | ag;
+    };
+    return lerp(lerp(at[0], at[stride], fy), lerp(at[1], at[stride + 1], fy), fx);
+#endif
+}
+
+// The triangle's dots of [xStart, xEnd) on output row y, each filtered from
+// the table (the triangle centred); the same output as RasterRowAs: straight
+// alpha, or for additive sprites what the dot adds with alpha 255.
+template <bool kAccumulate, bool kAdditive>
+bool RasterRowFiltered(const RasterSprite& s, const Triangle& tri, const FilterTable& table, int y, int xStart,
+                       int xEnd, uint32_t* row, int rowOrigin) {
+    constexpr double kOne = 65536.0;
+    const double cx = xStart + 0.5, cy = y + 0.5;
+    // Relative to the sprite's top-left texel, clamped to its texel centres
+    // (the edge texels reach out to the quad's edges).
+    int32_t u = static_cast<int32_t>(std::floor((tri.u.At(cx, cy) - s.left) * kOne));
+    int32_t v = static_cast<int32_t>(std::floor((tri.v.At(cx, cy) - s.top) * kOne));
+    const int32_t du = static_cast<int32_t>(tri.u.a * kOne), dv = static_cast<int32_t>(tri.v.a * kOne);
+    const int32_t uMax = (table.width - 1) << 16, vMax = (table.height - 1) << 16;
+    const uint32_t* const values = table.values;
+    const size_t stride = table.stride;
+    uint32_t* const out = row - rowOrigin;
+    uint32_t any = 0;
+    for (int x = xStart; x < xEnd; ++x, u += du, v += dv) {
+        const uint32_t uc = static_cast<uint32_t>(std::min(std::max(u, 0), uMax));
+        const uint32_t vc = static_cast<uint32_t>(std::min(std::max(v, 0), vMax));
+        uint32_t p = Bilinear(values + (vc >> 16) * stride + (uc >> 16), stride, (uc >> 8) & 0xFFu, (vc >> 8) & 0xFFu);
+        if constexpr (kAdditive) {
+            p = (p & 0x00FFFFFFu) ? p | 0xFF000000u : 0u;
+        } else {
+            const uint32_t a = p >> 24;
+            if (a != 0 && a != 255) {
+                const uint32_t k = kUnpremultiply.scale[a];
+                auto channel = [&](int shift) { return std::min(255u, (((p >> shift) & 0xFFu) * k + 0x8000u) >> 16); };
+                p = (a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+            }
+        }
+        if constexpr (kAccumulate) {
+            if (p) {
+#if defined(__SSE2__)
+                const __m128i sum = _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(out[x])),
+                                                  _mm_cvtsi32_si128(static_cast<int>(p)));
+                out[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+#else
+                AddSaturating(out + x, 1, p);
+#endif
+            }
+        } else {
+            out[x] = p;
+        }
+        any |= p;
+    }
+    return any != 0;
+}
+
 // The triangle's dots [span.lo, span.hi) of a row, within [x0, x1).
 struct Span {
     int lo = 0, hi = 0;
 };
 
 bool RasterRow(bool accumulate, const RasterSprite& s, const Triangle& t, const Span& span, int y, int x0, int x1,
-               uint32_t* row, int rowOrigin, uint32_t* cache, const TexelTable* table) {
+               uint32_t* row, int rowOrigin, uint32_t* cache, const TexelTable* table, const FilterTable* filter,
+               const Triangle& centred) {
     x0 = std::max(x0, span.lo);
     x1 = std::min(x1, span.hi);
     if (!t.valid || x1 <= x0) return false;
+    if (filter) {
+        if (accumulate) return RasterRowFiltered<true, true>(s, centred, *filter, y, x0, x1, row, rowOrigin);
+        if (s.additive) return RasterRowFiltered<false, true>(s, centred, *filter, y, x0, x1, row, rowOrigin);
+        return RasterRowFiltered<false, false>(s, centred, *filter, y, x0, x1, row, rowOrigin);
+    }
     if (table) {
         return accumulate ? RasterRowFromTable<true>(s, t, *table, y, x0, x1, row, rowOrigin)
                           : RasterRowFromTable<false>(s, t, *table, y, x0, x1, row, rowOrigin);
@@ -403,6 +560,11 @@ bool RasterRow(bool accumulate, const RasterSprite& s, const Triangle& t, const 
 void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTarget& t) {
     if (area.Empty() || s.right <= s.left || s.bottom <= s.top) return;
     const SpriteTriangles st = MakeTriangles(s);
+    // An enlarged sprite that asks for filtering samples between texel
+    // centres, from a table of all its texels (an enlarged sprite has fewer
+    // texels than dots); the dots it covers are the same.
+    const SpriteTriangles centred = MakeTriangles(s, true);
+    const bool filtered = s.linear && Enlarged(centred);
     // A sprite stretched over more dots than it has texels has all its
     // texel values worked out first and its dots read one by one; otherwise
     // each texel's value is worked out at its first use and its runs of dots
@@ -412,7 +574,10 @@ void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTar
     const bool plain = s.colour == 0xFFFFFFFFu && !s.additive && !t.accumulate;
     static thread_local std::vector<uint32_t> cache;
     TexelTable table;
-    if (eager && plain) {
+    FilterTable filter;
+    if (filtered) {
+        FillFilterTable(s, cache, filter);
+    } else if (eager && plain) {
         table = TexelTable{s.texels, static_cast<size_t>(s.stride), 0, 0};
     } else if (eager) {
         cache.resize(texelCount);
@@ -431,7 +596,8 @@ void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTar
     } else {
         cache.assign(texelCount, kUnset);
     }
-    const TexelTable* tableIfAny = eager ? &table : nullptr;
+    const TexelTable* tableIfAny = eager && !filtered ? &table : nullptr;
+    const FilterTable* filterIfAny = filtered ? &filter : nullptr;
     // Each triangle's dots on each row of the area, found once.
     static thread_local std::vector<Span> spans[2];
     for (int k = 0; k < 2; ++k) {
@@ -482,7 +648,7 @@ void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTar
                             for (int k = 0; k < 2; ++k)
                                 any |= RasterRow(t.accumulate, s, st.t[k], spans[k][size_t(y - area.y0)], y,
                                                  segStart, segEnd, rowAt(y), t.originX, cache.data(),
-                                                 tableIfAny);
+                                                 tableIfAny, filterIfAny, centred.t[k]);
                         segStart = -1;
                     }
                     if (last) break;

@@ -4,7 +4,9 @@
 // a scratch image with the sprite's colour already applied, the way SDL's
 // software triangle path samples it (the nearest texel, dot centres), so
 // SDL only has to blit the result without modulation, and only where it is
-// not empty. SDL's triangle path costs several times more per dot. Private to
+// not empty. An enlarged sprite whose scale mode asks for filtering is
+// sampled between its four nearest texels instead, as the blitter's linear
+// stretch does for sprites that are not turned. SDL's triangle path costs several times more per dot. Private to
 // src/platform; no SDL in here.
 
 #include <cstdint>
@@ -37,6 +39,10 @@ struct RasterSprite {
     RasterPoint topLeft, topRight, bottomRight, bottomLeft;
     uint32_t colour = 0xFFFFFFFFu; // ARGB modulation
     bool additive = false;
+    // The scale mode asks for filtering: where the sprite is enlarged (a
+    // texel over more than a dot), each dot weighs the four texels nearest
+    // its centre; elsewhere the nearest texel looks the same and is cheaper.
+    bool linear = false;
     // Optional: counts of texels with some alpha, summed from the
     // rectangle's top-left corner ((width + 1) by (height + 1), see
     // CountVisibleTexels), so tiles that can only meet empty texels are passed

@@ -1087,6 +1087,7 @@ bool DrawTurned(RenderDevice::Impl& d, const Texture& texture, Texture::Native::
     sprite.bottomRight = snap(corner[3]);
     sprite.colour = colour;
     sprite.additive = d.blend == BlendMode::Additive;
+    sprite.linear = d.filter[0] == TextureFilter::Linear;
     const detail::DotRect area = detail::RasterBounds(sprite, DrawableDots(d));
     if (area.Empty()) return true;
     if (sprite.additive) {

@@ -1,6 +1,7 @@
 // SDL's software renderer gets sprites through its blitter, turned sprites
 // rasterised by us and draws that cannot show left out: each shortcut must
-// draw what SDL's own general path draws for the same sprite.
+// draw what SDL's own general path draws for the same sprite (enlarged turned
+// sprites asking for filtering are filtered, where SDL's path is not).
 
 #include "platform/QuadRaster.h"
 #include "platform/RenderDevice.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace plat;
@@ -246,27 +248,119 @@ TEST(SoftwareDraw, TurnedSpritesLookAsSdlsTrianglePathDrawsThem) {
         float angle, scale;
         BlendMode blend;
         uint32_t colour;
+        bool enlarged;
     } cases[] = {
-        {"a slight turn", 0.2f, 1.0f, BlendMode::Normal, 0xFFFFFFFF},
-        {"tinted and faded, stretched", 1.0f, 2.5f, BlendMode::Normal, 0x90FF8040},
-        {"upside down, shrunk", 3.0f, 0.6f, BlendMode::Normal, 0xFFFFFFFF},
-        {"additive, stretched", 0.7f, 3.0f, BlendMode::Additive, 0xC0FFFFFF},
-        {"additive, tinted", -2.2f, 1.5f, BlendMode::Additive, 0xFF40C0FF},
+        {"a slight turn", 0.2f, 1.0f, BlendMode::Normal, 0xFFFFFFFF, false},
+        {"tinted and faded, stretched", 1.0f, 2.5f, BlendMode::Normal, 0x90FF8040, true},
+        {"upside down, shrunk", 3.0f, 0.6f, BlendMode::Normal, 0xFFFFFFFF, false},
+        {"additive, stretched", 0.7f, 3.0f, BlendMode::Additive, 0xC0FFFFFF, true},
+        {"additive, tinted", -2.2f, 1.5f, BlendMode::Additive, 0xFF40C0FF, true},
+    };
+    const Image img = SmoothImage(kSize);
+    for (const auto& c : cases)
+        for (TextureFilter filter : {TextureFilter::Point, TextureFilter::Linear}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(filter == TextureFilter::Point ? "point" : "linear");
+            Pair p(400, 400, img);
+            ASSERT_TRUE(p.Ok());
+            const ScreenQuad q = p.Quad(img, 200, 200, c.angle, c.scale, c.colour);
+            p.Device().SetFilter(0, filter);
+            p.Device().SetBlendMode(c.blend);
+            p.Device().DrawScreenQuads(p.texture.get(), &q, 1);
+            p.ref.Geometry(p.refTexture, q, SdlBlend(c.blend));
+            if (filter == TextureFilter::Linear && c.enlarged) {
+                // Filtered between texels where SDL's path takes the nearest
+                // one: the same dots covered and coloured, apart by at most
+                // about one texel's step of these smoothly changing texels.
+                const Difference d = p.Compare(4);
+                EXPECT_LT(d.mean, 1.5);
+                EXPECT_LE(d.worst, 16);
+                continue;
+            }
+            // Rounding may pick the neighbouring texel at a few edge dots, and
+            // SDL's plain blend rounds a level apart from its modulating one.
+            const Difference d = p.Compare(4);
+            EXPECT_LT(d.mean, 0.15);
+            EXPECT_LT(d.over, 60) << "worst " << d.worst;
+        }
+}
+
+// A 2 by 2 checker of opaque black and white texels, turned and enlarged 40
+// times: filtered, the dots between texel centres go over from one texel's
+// value to the other's; with nearest sampling they are two flat blocks.
+TEST(SoftwareDraw, EnlargedTurnedSpritesAreFilteredBetweenTexelCentres) {
+    const Image checker{2, 2, {0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFFFFFFFFu}};
+    const float angle = 0.3f, scale = 40.0f, cx = 100.0f, cy = 100.0f;
+    // The dot under the texel-space point (tu, tv) (0..2 across the sprite).
+    auto dotAt = [&](float tu, float tv) {
+        const float lx = (tu - 1.0f) * scale, ly = (tv - 1.0f) * scale;
+        const float c = std::cos(angle), s = std::sin(angle);
+        return std::pair<int, int>{int(std::floor(cx + lx * c - ly * s)), int(std::floor(cy + lx * s + ly * c))};
+    };
+    for (TextureFilter filter : {TextureFilter::Linear, TextureFilter::Point}) {
+        SCOPED_TRACE(filter == TextureFilter::Point ? "point" : "linear");
+        Pair p(200, 200, checker);
+        ASSERT_TRUE(p.Ok());
+        p.Device().SetFilter(0, filter);
+        const ScreenQuad q = p.Quad(checker, cx, cy, angle, scale, 0xFFFFFFFF);
+        p.Device().DrawScreenQuads(p.texture.get(), &q, 1);
+        auto green = [&](float tu, float tv) {
+            const auto [x, y] = dotAt(tu, tv);
+            return Ch(p.screen.Pixel(x, y), 8);
+        };
+        // From the white texel's centre to the black one's beside it.
+        std::vector<int> line;
+        for (int k = 0; k <= 40; ++k) line.push_back(green(0.5f + k / 40.0f, 0.5f));
+        if (filter == TextureFilter::Point) {
+            for (int g : line) EXPECT_TRUE(g == 0 || g == 255) << g;
+            continue;
+        }
+        EXPECT_GE(line.front(), 240);
+        EXPECT_LE(line.back(), 15);
+        int between = 0;
+        for (size_t k = 1; k < line.size(); ++k) {
+            EXPECT_LE(line[k], line[k - 1] + 2) << "at " << k;
+            if (line[k] > 0 && line[k] < 255) ++between;
+        }
+        EXPECT_GE(between, int(line.size()) - 4) << "flat blocks";
+        EXPECT_NEAR(green(1.0f, 1.0f), 128, 12) << "the four texels weigh alike at the centre";
+        EXPECT_NEAR(green(1.0f, 0.5f), 128, 12) << "halfway between two texel centres";
+        EXPECT_GE(green(1.5f, 1.5f), 240) << "the other white texel's centre";
+        EXPECT_GE(green(0.1f, 0.1f), 240) << "clamped at the sprite's edge, not faded";
+    }
+}
+
+// Where a turned sprite is not enlarged the nearest texel already looks
+// right: asking for filtering leaves every dot as it was.
+TEST(SoftwareDraw, TurnedSpritesNotEnlargedKeepTheirDotsWhenFiltered) {
+    const struct {
+        const char* name;
+        float angle, scale;
+        BlendMode blend;
+        uint32_t colour;
+    } cases[] = {
+        {"at its own size", 0.5f, 1.0f, BlendMode::Normal, 0xFFFFFFFF},
+        {"shrunk, tinted", -1.2f, 0.7f, BlendMode::Normal, 0xC080FF40},
+        {"additive, shrunk", 2.0f, 0.5f, BlendMode::Additive, 0xFFFFFFFF},
     };
     const Image img = SmoothImage(kSize);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Pair p(400, 400, img);
-        ASSERT_TRUE(p.Ok());
-        const ScreenQuad q = p.Quad(img, 200, 200, c.angle, c.scale, c.colour);
-        p.Device().SetBlendMode(c.blend);
-        p.Device().DrawScreenQuads(p.texture.get(), &q, 1);
-        p.ref.Geometry(p.refTexture, q, SdlBlend(c.blend));
-        // Rounding may pick the neighbouring texel at a few edge dots, and
-        // SDL's plain blend rounds a level apart from its modulating one.
-        const Difference d = p.Compare(4);
-        EXPECT_LT(d.mean, 0.15);
-        EXPECT_LT(d.over, 60) << "worst " << d.worst;
+        HeadlessRenderer point(300, 300), linear(300, 300);
+        ASSERT_TRUE(point.Ok() && linear.Ok());
+        std::vector<Image> shots;
+        for (HeadlessRenderer* screen : {&point, &linear}) {
+            auto texture = Texture::FromImage(screen->Device(), img);
+            ASSERT_TRUE(texture);
+            screen->Device().Clear(kBackground);
+            screen->Device().SetFilter(0, screen == &point ? TextureFilter::Point : TextureFilter::Linear);
+            screen->Device().SetBlendMode(c.blend);
+            const ScreenQuad q = Turned(150, 150, c.angle, c.scale, c.colour, float(texture->Width()),
+                                        float(texture->Height()), img);
+            screen->Device().DrawScreenQuads(texture.get(), &q, 1);
+            shots.push_back(screen->Capture());
+        }
+        EXPECT_TRUE(shots[0].pixels == shots[1].pixels);
     }
 }
 
@@ -282,6 +376,9 @@ TEST(SoftwareDraw, OverlappingAdditiveTurnsSumBeforeWhatIsDrawnOverThem) {
     const ScreenQuad square = Turned(150, 150, 0.0f, 1.0f, 0xFFFFFFFF, float(solid->Width()), float(solid->Height()),
                                      Image{40, 40, {}});
 
+    // Nearest texels, as SDL's triangle path takes them, so the sums compare
+    // dot for dot.
+    p.Device().SetFilter(0, TextureFilter::Point);
     p.Device().SetBlendMode(BlendMode::Additive);
     p.Device().DrawScreenQuads(p.texture.get(), &first, 1);
     p.Device().DrawScreenQuads(p.texture.get(), &second, 1);
