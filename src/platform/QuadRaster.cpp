@@ -448,25 +448,44 @@ struct Unpremultiply {
 };
 const Unpremultiply kUnpremultiply;
 
+// A filtered premultiplied value with straight alpha again.
+inline uint32_t Straight(uint32_t p) {
+    const uint32_t a = p >> 24;
+    if (a == 0 || a == 255) return p;
+    const uint32_t k = kUnpremultiply.scale[a];
+    auto channel = [&](int shift) { return std::min(255u, (((p >> shift) & 0xFFu) * k + 0x8000u) >> 16); };
+    return (a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+}
+
+#if defined(__SSE2__)
+// Bilinear's sum as four 32-bit channels, the weights given as pairs
+// (fraction << 16 | 256 - fraction) in every lane.
+inline __m128i BilinearChannels(const uint32_t* at, size_t stride, __m128i wx, __m128i wy) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(128);
+    const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride)), zero);
+    const __m128i left = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), wy), half), 8);
+    const __m128i right = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), wy), half), 8);
+    const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(left, left), _mm_packs_epi32(right, right));
+    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, wx), half), 8);
+}
+
+// x clamped to [0, most] in each 32-bit lane.
+inline __m128i ClampLanes(__m128i x, __m128i most) {
+    x = _mm_and_si128(x, _mm_cmpgt_epi32(x, _mm_setzero_si128()));
+    const __m128i over = _mm_cmpgt_epi32(x, most);
+    return _mm_or_si128(_mm_andnot_si128(over, x), _mm_and_si128(over, most));
+}
+#endif
+
 // The four texels at at, at + 1, at + stride and at + stride + 1 weighed by
 // the fractions fx and fy (8 bits, towards the second of each pair): first
 // down both columns, then across, each rounded.
 inline uint32_t Bilinear(const uint32_t* at, size_t stride, uint32_t fx, uint32_t fy) {
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(128);
-    const __m128i above = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-    const __m128i below = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride));
-    // Most dots near a thin ray meet only empty texels.
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(above, below), zero)) == 0xFFFF) return 0;
-    const __m128i top = _mm_unpacklo_epi8(above, zero), bottom = _mm_unpacklo_epi8(below, zero);
-    // Each channel of a column with its texel below it, weighed as a pair.
-    const __m128i wy = _mm_set1_epi32(static_cast<int>((fy << 16) | (256 - fy)));
-    const __m128i left = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), wy), half), 8);
-    const __m128i right = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), wy), half), 8);
-    const __m128i wx = _mm_set1_epi32(static_cast<int>((fx << 16) | (256 - fx)));
-    const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(left, left), _mm_packs_epi32(right, right));
-    const __m128i across = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, wx), half), 8);
-    const __m128i bytes = _mm_packs_epi32(across, across);
+    const __m128i sum = BilinearChannels(at, stride, _mm_set1_epi32(static_cast<int>((fx << 16) | (256 - fx))),
+                                         _mm_set1_epi32(static_cast<int>((fy << 16) | (256 - fy))));
+    const __m128i bytes = _mm_packs_epi32(sum, sum);
     return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(bytes, bytes)));
 #else
     auto lerp = [](uint32_t p, uint32_t q, uint32_t f) {
@@ -496,19 +515,78 @@ bool RasterRowFiltered(const RasterSprite& s, const Triangle& tri, const FilterT
     const size_t stride = table.stride;
     uint32_t* const out = row - rowOrigin;
     uint32_t any = 0;
-    for (int x = xStart; x < xEnd; ++x, u += du, v += dv) {
+    int x = xStart;
+#if defined(__SSE2__)
+    // Four dots a step, without branches: positions clamped, texel indices
+    // (16-bit lanes hold every position and stride here) and weights
+    // worked out in lanes, the four samples packed into one store.
+    if (table.width < 0x7FFF && table.height < 0x7FFF && stride < 0x7FFF) {
+        const __m128i most = _mm_setr_epi32(uMax, vMax, 0, 0);
+        const __m128i uMost = _mm_shuffle_epi32(most, 0x00), vMost = _mm_shuffle_epi32(most, 0x55);
+        const __m128i weights = _mm_set1_epi32(static_cast<int>((stride << 16) | 1u));
+        const __m128i byte = _mm_set1_epi32(0xFF), full = _mm_set1_epi32(256);
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u)), rgb = _mm_set1_epi32(0x00FFFFFF);
+        __m128i uu = _mm_setr_epi32(u, u + du, u + 2 * du, u + 3 * du);
+        __m128i vv = _mm_setr_epi32(v, v + dv, v + 2 * dv, v + 3 * dv);
+        const __m128i du4 = _mm_set1_epi32(4 * du), dv4 = _mm_set1_epi32(4 * dv);
+        __m128i anyV = _mm_setzero_si128();
+        alignas(16) int32_t index[4];
+        for (; x + 4 <= xEnd; x += 4) {
+            const __m128i uc = ClampLanes(uu, uMost), vc = ClampLanes(vv, vMost);
+            uu = _mm_add_epi32(uu, du4);
+            vv = _mm_add_epi32(vv, dv4);
+            // (tx, ty) pairs in 16-bit lanes, times (1, stride).
+            const __m128i at = _mm_or_si128(_mm_srli_epi32(uc, 16), _mm_and_si128(vc, _mm_set1_epi32(~0xFFFF)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_madd_epi16(at, weights));
+            const __m128i fx = _mm_and_si128(_mm_srli_epi32(uc, 8), byte);
+            const __m128i fy = _mm_and_si128(_mm_srli_epi32(vc, 8), byte);
+            const __m128i wx = _mm_or_si128(_mm_slli_epi32(fx, 16), _mm_sub_epi32(full, fx));
+            const __m128i wy = _mm_or_si128(_mm_slli_epi32(fy, 16), _mm_sub_epi32(full, fy));
+            // Four dots whose texels are all empty, as most are beside a
+            // thin ray, are empty.
+            const uint32_t* const at0 = values + index[0];
+            const uint32_t* const at1 = values + index[1];
+            const uint32_t* const at2 = values + index[2];
+            const uint32_t* const at3 = values + index[3];
+            if ((at0[0] | at0[1] | at0[stride] | at0[stride + 1] | at1[0] | at1[1] | at1[stride] | at1[stride + 1] |
+                 at2[0] | at2[1] | at2[stride] | at2[stride + 1] | at3[0] | at3[1] | at3[stride] | at3[stride + 1]) == 0) {
+                if constexpr (!kAccumulate) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_setzero_si128());
+                continue;
+            }
+            const __m128i d0 = BilinearChannels(at0, stride, _mm_shuffle_epi32(wx, 0x00),
+                                                _mm_shuffle_epi32(wy, 0x00));
+            const __m128i d1 = BilinearChannels(at1, stride, _mm_shuffle_epi32(wx, 0x55),
+                                                _mm_shuffle_epi32(wy, 0x55));
+            const __m128i d2 = BilinearChannels(at2, stride, _mm_shuffle_epi32(wx, 0xAA),
+                                                _mm_shuffle_epi32(wy, 0xAA));
+            const __m128i d3 = BilinearChannels(at3, stride, _mm_shuffle_epi32(wx, 0xFF),
+                                                _mm_shuffle_epi32(wy, 0xFF));
+            __m128i p = _mm_packus_epi16(_mm_packs_epi32(d0, d1), _mm_packs_epi32(d2, d3));
+            __m128i* to = reinterpret_cast<__m128i*>(out + x);
+            if constexpr (kAdditive) {
+                const __m128i lit = _mm_cmpeq_epi32(_mm_and_si128(p, rgb), _mm_setzero_si128());
+                p = _mm_or_si128(p, _mm_andnot_si128(lit, alpha));
+                if constexpr (kAccumulate) _mm_storeu_si128(to, _mm_adds_epu8(_mm_loadu_si128(to), p));
+                else _mm_storeu_si128(to, p);
+            } else {
+                _mm_storeu_si128(to, p);
+                for (int k = 0; k < 4; ++k) out[x + k] = Straight(out[x + k]);
+            }
+            anyV = _mm_or_si128(anyV, p);
+        }
+        any = _mm_movemask_epi8(_mm_cmpeq_epi8(anyV, _mm_setzero_si128())) != 0xFFFF ? 1u : 0u;
+        u = _mm_cvtsi128_si32(uu);
+        v = _mm_cvtsi128_si32(vv);
+    }
+#endif
+    for (; x < xEnd; ++x, u += du, v += dv) {
         const uint32_t uc = static_cast<uint32_t>(std::min(std::max(u, 0), uMax));
         const uint32_t vc = static_cast<uint32_t>(std::min(std::max(v, 0), vMax));
         uint32_t p = Bilinear(values + (vc >> 16) * stride + (uc >> 16), stride, (uc >> 8) & 0xFFu, (vc >> 8) & 0xFFu);
         if constexpr (kAdditive) {
             p = (p & 0x00FFFFFFu) ? p | 0xFF000000u : 0u;
         } else {
-            const uint32_t a = p >> 24;
-            if (a != 0 && a != 255) {
-                const uint32_t k = kUnpremultiply.scale[a];
-                auto channel = [&](int shift) { return std::min(255u, (((p >> shift) & 0xFFu) * k + 0x8000u) >> 16); };
-                p = (a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
-            }
+            p = Straight(p);
         }
         if constexpr (kAccumulate) {
             if (p) {
