@@ -613,6 +613,10 @@ TEST(SoftwareDraw, OverlappingAdditiveGlowsOfASheetAddAsSdlAddsThemOneByOne) {
         p.Device().SetBlendMode(BlendMode::Additive);
         const size_t from = frame == 0 ? 0 : 3;
         for (size_t i = from; i < quads.size(); ++i) {
+            // Turned glows take the nearest texel, as SDL's triangle path
+            // does, so the sums compare with its own (enlarged, they would be
+            // filtered otherwise); the upright trail keeps the smooth stretch.
+            p.Device().SetFilter(0, glows[i].angle == 0.0f ? TextureFilter::Linear : TextureFilter::Point);
             p.Device().DrawScreenQuads(p.texture.get(), &quads[i], 1);
             p.ref.Geometry(p.refTexture, quads[i], SDL_BLENDMODE_ADD);
         }
