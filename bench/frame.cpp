@@ -8,7 +8,10 @@
 // scene it prints milliseconds per frame (median, 90th percentile, worst),
 // the share of frames over the 16.7 ms budget, the share of the frame spent
 // inside the renderer's own calls, and the median and 90th percentile of the
-// processor time the frame took (the figures to compare on a busy machine).
+// processor time the frame took (the figures to compare on a busy machine),
+// and the process's peak resident memory so far (VmHWM) and resident memory
+// after the scene (VmRSS), in megabytes; the start-up line gives them once the
+// main menu is reached.
 // --shots writes the last measured frame of each scene as PNG, for comparing
 // the look before and after a change (the runs are seeded, so the same build
 // draws the same frames).
@@ -182,6 +185,22 @@ double Percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
+// A "VmHWM:"-style figure of /proc/self/status in megabytes; -1 when unknown.
+double StatusMegabytes(const char* field) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1.0;
+    char line[256];
+    double mb = -1.0;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
+            mb = std::atof(line + n + 1) / 1024.0; // given in kB
+            break;
+        }
+    std::fclose(f);
+    return mb;
+}
+
 void Report(const char* scene, const std::vector<Sample>& samples) {
     std::vector<double> ms, cpu;
     double total = 0.0, renderer = 0.0;
@@ -193,10 +212,10 @@ void Report(const char* scene, const std::vector<Sample>& samples) {
         renderer += s.rendererMs;
         if (s.frameMs > kBudgetMs) ++over;
     }
-    std::printf("%-6s %7zu %10.2f %8.2f %8.2f %8.1f%% %9.1f%% %8.2f %8.2f\n", scene, samples.size(),
+    std::printf("%-6s %7zu %10.2f %8.2f %8.2f %8.1f%% %9.1f%% %8.2f %8.2f %8.1f %8.1f\n", scene, samples.size(),
                 Percentile(ms, 0.5), Percentile(ms, 0.9), Percentile(ms, 1.0),
                 100.0 * over / std::max<size_t>(1, samples.size()), total > 0.0 ? 100.0 * renderer / total : 0.0,
-                Percentile(cpu, 0.5), Percentile(cpu, 0.9));
+                Percentile(cpu, 0.5), Percentile(cpu, 0.9), StatusMegabytes("VmHWM"), StatusMegabytes("VmRSS"));
     std::fflush(stdout);
 }
 
@@ -308,8 +327,10 @@ int main(int argc, char** argv) {
     }
     std::printf("software renderer %dx%d, %d frames per scene after %d warm-up frames\n", kWidth, kHeight,
                 opt.frames, opt.warmup);
-    std::printf("%-6s %7s %10s %8s %8s %9s %10s %8s %8s\n", "scene", "frames", "median_ms", "p90_ms", "max_ms",
-                "over_16ms", "renderer", "cpu_med", "cpu_p90");
+    std::printf("start-up to the main menu: peak %.1f MB, resident %.1f MB\n", StatusMegabytes("VmHWM"),
+                StatusMegabytes("VmRSS"));
+    std::printf("%-6s %7s %10s %8s %8s %9s %10s %8s %8s %8s %8s\n", "scene", "frames", "median_ms", "p90_ms", "max_ms",
+                "over_16ms", "renderer", "cpu_med", "cpu_p90", "peak_mb", "rss_mb");
     auto wanted = [&](const char* s) { return opt.scene.empty() || opt.scene == s; };
 
     if (wanted("menu")) {

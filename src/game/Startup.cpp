@@ -25,6 +25,7 @@
 #include <cwchar>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 #include <memory>
 
 const plat::Cursor* g_hCustomCursor = nullptr;
@@ -168,6 +169,13 @@ void ApplyStartupDisplayMode() {
 }
 
 HRESULT InitApplication() {
+    // Images, sounds and scaled copies are large blocks that come and go with
+    // the screens. The C library would raise its threshold for mapping such
+    // blocks on its own after the first one is freed, keeping later ones in
+    // its heap, which it seldom gives back; held at its first value, every
+    // large block goes back to the system when freed and a screen change does
+    // not add the new screen's images to the old one's left-over heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     g_bTransitionActive = 0;
     g_Random.SeedFromClock();
     g_iLeftState = g_iRightState = 0;
