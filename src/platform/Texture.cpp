@@ -27,9 +27,10 @@ std::unique_ptr<Texture> Texture::FromImage(RenderDevice& device, const Image& i
     std::unique_ptr<Texture> texture(new Texture());
     texture->imageWidth_ = image.width;
     texture->imageHeight_ = image.height;
-    texture->width_ = NextPowerOfTwo(image.width);
-    texture->height_ = NextPowerOfTwo(image.height);
     const Capabilities& caps = device.Caps();
+    // SDL's software renderer takes any size: its texture is the image.
+    texture->width_ = caps.software ? image.width : NextPowerOfTwo(image.width);
+    texture->height_ = caps.software ? image.height : NextPowerOfTwo(image.height);
     if (texture->width_ > caps.maxTextureWidth || texture->height_ > caps.maxTextureHeight) {
         if (error) *error = "texture larger than the renderer allows";
         return nullptr;

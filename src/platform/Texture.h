@@ -1,6 +1,7 @@
 #pragma once
 // Textures: decoded images (PNG through libpng, JPEG through libjpeg) padded
-// to power-of-two sizes, with the image's own size reported back. Every
+// to power-of-two sizes (except on SDL's software renderer, which takes any
+// size), with the image's own size reported back. Every
 // texture's pixels stay in memory, so it survives a lost render device and is
 // re-created from them when the device is reset (a managed pool). On SDL's
 // software renderer the renderer's own copy is that memory; elsewhere the
@@ -37,8 +38,9 @@ int NextPowerOfTwo(int value);
 
 class Texture {
 public:
-    // Loads an image file into a texture of the next power-of-two size; the
-    // image sits at the top-left, the padding is transparent black. Null (with
+    // Loads an image file into a texture of the next power-of-two size (of the
+    // image's size on the software renderer); the image sits at the top-left,
+    // the padding is transparent black. Null (with
     // the reason in error) when the file cannot be decoded or the device
     // cannot hold a texture of that size.
     static std::unique_ptr<Texture> LoadFromFile(RenderDevice& device, const std::string& path,
@@ -51,7 +53,7 @@ public:
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    // The power-of-two size of the texture.
+    // The size of the texture (a power of two but on the software renderer).
     int Width() const { return width_; }
     int Height() const { return height_; }
     // The size of the image it was made from.

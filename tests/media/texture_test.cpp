@@ -56,14 +56,15 @@ TEST_F(TextureManagerTest, SameFileTwiceGivesOneHandleAndOneTexture) {
     EXPECT_EQ(tm.GetEntry(0)->filter, TEXFILTER_NONE);
 }
 
-TEST_F(TextureManagerTest, ImageSizeIsReportedWhileTheTextureIsPowerOfTwo) {
+TEST_F(TextureManagerTest, ImageSizeIsReportedWithTheTextureSize) {
     CTextureManager tm;
     tm.OnCreateDevice(&screen.Device());
     int h = -1;
     ASSERT_EQ(tm.AddTexture(Path(L"a.png").c_str(), &h, TEXFORMAT_A8R8G8B8, TEXFILTER_NONE, TEXFILTER_NONE), S_OK);
     ASSERT_NE(tm.GetTexture(h), nullptr);
-    EXPECT_EQ(tm.GetTexture(h)->Width(), 128);
-    EXPECT_EQ(tm.GetTexture(h)->Height(), 64);
+    // The software renderer's texture is the image, unpadded.
+    EXPECT_EQ(tm.GetTexture(h)->Width(), 100);
+    EXPECT_EQ(tm.GetTexture(h)->Height(), 60);
     EXPECT_EQ(tm.GetEntry(h)->info.width, 100);
     EXPECT_EQ(tm.GetEntry(h)->info.height, 60);
     EXPECT_EQ(tm.GetEntry(h)->info.fileFormat, IMAGEFILE_PNG);

@@ -78,7 +78,9 @@ TEST(Texture, NextPowerOfTwoRoundsUp) {
     for (const auto& c : cases) EXPECT_EQ(NextPowerOfTwo(c[0]), c[1]) << c[0];
 }
 
-TEST(Texture, LoadsPngAndJpegPaddedToPowerOfTwoWithImageSizeReported) {
+// SDL's software renderer takes any size, so its textures are their images:
+// no power-of-two padding to hold (a tenth of the game's texture memory).
+TEST(Texture, LoadsPngAndJpegAtTheirImageSizeOnTheSoftwareRenderer) {
     HeadlessRenderer screen(16, 16);
     ASSERT_TRUE(screen.Ok()) << screen.Error();
     const std::string png = TempPath("100x60.png");
@@ -90,7 +92,7 @@ TEST(Texture, LoadsPngAndJpegPaddedToPowerOfTwoWithImageSizeReported) {
         std::string path;
         int imageW, imageH, texW, texH;
     };
-    const Case cases[] = {{png, 100, 60, 128, 64}, {jpg, 33, 17, 64, 32}};
+    const Case cases[] = {{png, 100, 60, 100, 60}, {jpg, 33, 17, 33, 17}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         std::string error;
@@ -102,10 +104,10 @@ TEST(Texture, LoadsPngAndJpegPaddedToPowerOfTwoWithImageSizeReported) {
         EXPECT_EQ(t->Height(), c.texH);
         ASSERT_NE(t->Texels(), nullptr);
         ASSERT_GE(t->TexelPitch(), c.texW);
-        // The padding right of and below the image is transparent black.
-        EXPECT_EQ(t->Texels()[size_t(0) * t->TexelPitch() + c.imageW], 0u);
-        EXPECT_EQ(t->Texels()[size_t(c.imageH) * t->TexelPitch() + 0], 0u);
-        EXPECT_EQ(t->Texels()[size_t(c.texH - 1) * t->TexelPitch() + c.texW - 1], 0u);
+        // The image's last column and row are the texture's (opaque; no
+        // transparent padding in their place).
+        EXPECT_EQ(t->Texels()[size_t(0) * t->TexelPitch() + c.texW - 1] >> 24, 0xFFu);
+        EXPECT_EQ(t->Texels()[size_t(c.texH - 1) * t->TexelPitch() + 0] >> 24, 0xFFu);
     }
     std::remove(png.c_str());
     std::remove(jpg.c_str());
@@ -183,9 +185,8 @@ TEST(Texture, ReleasedTextureLeavesTheDeviceAndOutlivedDeviceIsForgotten) {
     EXPECT_EQ(screen->Device().GetTexture(0), nullptr) << "a released texture is no longer bound";
     screen.reset();
     EXPECT_EQ(b->Device(), nullptr);
-    EXPECT_EQ(b->Width(), 4);
+    EXPECT_EQ(b->Width(), 3);
     // The software renderer held the texels; they stay with the texture.
     ASSERT_NE(b->Texels(), nullptr);
-    EXPECT_EQ(b->Texels()[0], 0xFFFFFFFFu);
-    EXPECT_EQ(b->Texels()[3], 0u) << "padding";
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(b->Texels()[i], 0xFFFFFFFFu) << i;
 }
