@@ -691,3 +691,37 @@ TEST(SoftwareDraw, ASheetDrawnThroughTheBlitterKeepsItsBlendForLaterQuads) {
         EXPECT_EQ(d.over, 0) << "worst " << d.worst;
     }
 }
+
+TEST(SoftwareDraw, AFaintTrailStretchedLargeAddsAsSdlStretchesIt) {
+    // A soft trail in a cell of a larger sheet, grown about six times.
+    Image sheet;
+    sheet.width = sheet.height = 512;
+    sheet.pixels.assign(512 * 512, 0x00FFFFFFu);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float d = std::min(1.0f, std::hypot((x + 0.5f - 32.0f) / 32.0f, (y + 0.5f - 16.0f) / 16.0f));
+            sheet.pixels[size_t(134 + y) * 512 + 70 + x] = (uint32_t(255.0f * (1.0f - d)) << 24) | 0x00FFFFFFu;
+        }
+    Pair p(500, 260, sheet);
+    ASSERT_TRUE(p.Ok());
+    const float tw = float(p.texture->Width()), th = float(p.texture->Height());
+    ScreenQuad q;
+    for (int i = 0; i < 4; ++i) {
+        q.corner[i].x = 60.0f + ((i & 1) ? 373.0f : 0.0f);
+        q.corner[i].y = 40.0f + ((i & 2) ? 187.0f : 0.0f);
+        q.corner[i].color = 0x24FFFFFF;
+        q.corner[i].u = (70.0f + ((i & 1) ? 64.0f : 0.0f)) / tw;
+        q.corner[i].v = (134.0f + ((i & 2) ? 32.0f : 0.0f)) / th;
+    }
+    p.ref.Copy(p.refTexture, SDL_Rect{70, 134, 64, 32}, SDL_Rect{60, 40, 373, 187}, SDL_BLENDMODE_ADD, 0x24FFFFFF);
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        p.Device().Clear(kBackground);
+        p.Device().SetBlendMode(BlendMode::Additive);
+        p.Device().DrawScreenQuads(p.texture.get(), &q, 1);
+        p.Device().SetBlendMode(BlendMode::Normal);
+        const Difference d = p.Compare(3);
+        EXPECT_EQ(d.over, 0) << "worst " << d.worst;
+        p.Device().Present();
+    }
+}
