@@ -135,10 +135,14 @@ bool BlockMayShow(const RasterSprite& s, const SpriteTriangles& st, double x0, d
                 vMax = std::max(vMax, v);
             }
     }
-    const int l = std::clamp(static_cast<int>(std::floor(uMin)) - 1, 0, w);
-    const int r = std::clamp(static_cast<int>(std::floor(uMax)) + 2, 0, w);
-    const int t = std::clamp(static_cast<int>(std::floor(vMin)) - 1, 0, h);
-    const int b = std::clamp(static_cast<int>(std::floor(vMax)) + 2, 0, h);
+    // A quad shrunk to almost nothing maps a dot to texels far outside any
+    // int: the texel position is bounded before it becomes one.
+    const auto texel = [](double at, int step, int limit) {
+        const double bounded = std::clamp(std::floor(at), -2.0, static_cast<double>(limit) + 2.0);
+        return std::clamp(static_cast<int>(bounded) + step, 0, limit);
+    };
+    const int l = texel(uMin, -1, w), r = texel(uMax, 2, w);
+    const int t = texel(vMin, -1, h), b = texel(vMax, 2, h);
     if (r <= l || b <= t) return false;
     const uint32_t* c = s.visibleCounts;
     const size_t stride = static_cast<size_t>(w + 1);
