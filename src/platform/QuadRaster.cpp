@@ -235,16 +235,25 @@ inline void AddSaturating(uint32_t* out, int n, uint32_t p) {
 // cache of one sprite (rectangle width by height).
 constexpr uint32_t kUnset = 1; // alpha 0 with colour: never a raster value
 
+// Where a row of the triangle starts in the sprite's texels and how far each
+// dot steps, in 16.16 fixed point; SDL cuts them towards zero.
+struct RowStart {
+    int32_t u, v, du, dv;
+};
+
+RowStart StartRow(const Triangle& tri, int y, int xStart) {
+    constexpr double kOne = 65536.0;
+    const double cx = xStart + 0.5, cy = y + 0.5;
+    return {static_cast<int32_t>(tri.u.At(cx, cy) * kOne), static_cast<int32_t>(tri.v.At(cx, cy) * kOne),
+            static_cast<int32_t>(tri.u.a * kOne), static_cast<int32_t>(tri.v.a * kOne)};
+}
+
 template <bool kAccumulate, bool kAdditive, bool kPlain>
 bool RasterRowAs(const RasterSprite& s, const Triangle& tri, int y, int xStart, int xEnd, uint32_t* row,
                  int rowOrigin, uint32_t* cache) {
-    // Texel coordinates in 16.16 fixed point, stepped along the row; SDL
-    // cuts them towards zero.
-    constexpr double kOne = 65536.0;
-    const double cx = xStart + 0.5, cy = y + 0.5;
-    int32_t u = static_cast<int32_t>(tri.u.At(cx, cy) * kOne);
-    int32_t v = static_cast<int32_t>(tri.v.At(cx, cy) * kOne);
-    const int32_t du = static_cast<int32_t>(tri.u.a * kOne), dv = static_cast<int32_t>(tri.v.a * kOne);
+    const RowStart start = StartRow(tri, y, xStart);
+    int32_t u = start.u, v = start.v;
+    const int32_t du = start.du, dv = start.dv;
     const int32_t uMin = s.left, uMax = s.right - 1, vMin = s.top, vMax = s.bottom - 1;
     const uint32_t* const texels = s.texels;
     const size_t stride = static_cast<size_t>(s.stride);
@@ -302,11 +311,9 @@ struct TexelTable {
 template <bool kAccumulate>
 bool RasterRowFromTable(const RasterSprite& s, const Triangle& tri, const TexelTable& table, int y, int xStart,
                         int xEnd, uint32_t* row, int rowOrigin) {
-    constexpr double kOne = 65536.0;
-    const double cx = xStart + 0.5, cy = y + 0.5;
-    int32_t u = static_cast<int32_t>(tri.u.At(cx, cy) * kOne);
-    int32_t v = static_cast<int32_t>(tri.v.At(cx, cy) * kOne);
-    const int32_t du = static_cast<int32_t>(tri.u.a * kOne), dv = static_cast<int32_t>(tri.v.a * kOne);
+    const RowStart start = StartRow(tri, y, xStart);
+    int32_t u = start.u, v = start.v;
+    const int32_t du = start.du, dv = start.dv;
     const int32_t uMin = s.left, uMax = s.right - 1, vMin = s.top, vMax = s.bottom - 1;
     const uint32_t* const values = table.values;
     const size_t stride = table.stride;
