@@ -165,7 +165,7 @@ protected:
             m.type = type;
             m.x = static_cast<int>(x);
             m.y = static_cast<int>(y);
-            m.buttons = type == plat::MessageType::LeftButtonDown ? plat::MouseLeft : 0;
+            m.buttons = type == plat::MessageType::LeftButtonDown ? unsigned(plat::MouseLeft) : 0u;
             plat::PostMessage(m);
         }
         plat::WindowMessage m;
