@@ -14,6 +14,7 @@
 #include "platform/Input.h"
 #include "platform/RenderDevice.h"
 #include "platform/Texture.h"
+#include "support/DataTreeFolders.h"
 #include "support/TempFolder.h"
 #include "ui/Control.h"
 #include "ui/ControlsEditor.h"
@@ -54,10 +55,6 @@ constexpr int kFrameCap = 3000;
 class EditorEntryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::wcsncpy(g_szDataFolder, L"Data", MAX_PATH_CHARS - 1);
-        savedApp = g_szAppFolder;
-        const std::wstring here = std::filesystem::current_path().wstring() + L"/";
-        std::wcsncpy(g_szAppFolder, here.c_str(), MAX_PATH_CHARS - 1);
         ResetGameFrameHooks();
         ASSERT_EQ(InitApplication(), S_OK);
         InstallGameSubsystems();
@@ -76,7 +73,6 @@ protected:
         OnDestroyDevice();
         g_Back.Release();
         ResetGameFrameHooks();
-        std::wcsncpy(g_szAppFolder, savedApp.c_str(), MAX_PATH_CHARS - 1);
     }
     void Frame() {
         OnFrameMove(device.get(), 1.0, kFrameTime);
@@ -116,7 +112,7 @@ protected:
     }
 
     TempFolder folder;
-    std::wstring savedApp;
+    DataTreeFolders folders;
     std::unique_ptr<plat::RenderDevice> device;
 };
 

@@ -9,6 +9,7 @@
 #include "core/GameEvent.h"
 #include "framework/Framework.h"
 #include "platform/RenderDevice.h"
+#include "support/DataTreeFolders.h"
 #include "support/TempFolder.h"
 #include "ui/ControlsManager.h"
 #include "ui/Control.h"
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -33,10 +33,6 @@ constexpr int kFrameCap = 3000;
 class FlowStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::wcsncpy(g_szDataFolder, L"Data", MAX_PATH_CHARS - 1);
-        savedApp = g_szAppFolder;
-        const std::wstring here = std::filesystem::current_path().wstring() + L"/";
-        std::wcsncpy(g_szAppFolder, here.c_str(), MAX_PATH_CHARS - 1);
         ResetGameFrameHooks();
         ASSERT_EQ(InitApplication(), S_OK);
         InstallGameSubsystems();
@@ -53,7 +49,6 @@ protected:
         OnDestroyDevice();
         g_Back.Release();
         ResetGameFrameHooks();
-        std::wcsncpy(g_szAppFolder, savedApp.c_str(), MAX_PATH_CHARS - 1);
     }
     void Frame() {
         OnFrameMove(device.get(), 1.0, kFrameTime);
@@ -69,7 +64,7 @@ protected:
     }
 
     TempFolder folder;
-    std::wstring savedApp;
+    DataTreeFolders folders;
     std::unique_ptr<plat::RenderDevice> device;
 };
 

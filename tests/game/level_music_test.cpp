@@ -18,6 +18,7 @@
 #include "game/UserProfile.h"
 #include "media/SoundIndices.h"
 #include "media/SoundManager.h"
+#include "support/DataTreeFolders.h"
 #include "support/HeadlessRenderer.h"
 #include "support/RecordingAudio.h"
 #include "support/TempFolder.h"
@@ -28,7 +29,6 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,10 +42,6 @@ class LevelMusicTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(screen.Ok()) << screen.Error();
-        std::wcsncpy(g_szDataFolder, L"Data", MAX_PATH_CHARS - 1);
-        savedApp = g_szAppFolder;
-        const std::wstring here = std::filesystem::current_path().wstring() + L"/";
-        std::wcsncpy(g_szAppFolder, here.c_str(), MAX_PATH_CHARS - 1);
         SetRecordingAudioLog(&audio);
         g_pSoundManager->SetDeviceFactory(&OpenRecordingAudioDevice);
         InitSound();
@@ -79,7 +75,6 @@ protected:
         g_pSoundManager->SetDeviceFactory(nullptr);
         SetRecordingAudioLog(nullptr);
         SetMusicVolume(0.7f);
-        std::wcsncpy(g_szAppFolder, savedApp.c_str(), MAX_PATH_CHARS - 1);
     }
 
     void Move() { OnFrameMove(&screen.Device(), 1.0, kFrameTime); }
@@ -163,7 +158,7 @@ protected:
     }
 
     TempFolder folder;
-    std::wstring savedApp;
+    DataTreeFolders folders;
     HeadlessRenderer screen{1024, 768};
     RecordingAudioLog audio;
 };

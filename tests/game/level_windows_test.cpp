@@ -25,6 +25,7 @@
 #include "media/StringsManager.h"
 #include "media/TexturedFontsManager.h"
 #include "core/TextConvert.h"
+#include "support/DataTreeFolders.h"
 #include "support/HeadlessRenderer.h"
 #include "support/TempFolder.h"
 #include "ui/Control.h"
@@ -56,10 +57,6 @@ class LevelWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(screen.Ok()) << screen.Error();
-        std::wcsncpy(g_szDataFolder, L"Data", MAX_PATH_CHARS - 1);
-        savedApp = g_szAppFolder;
-        const std::wstring here = std::filesystem::current_path().wstring() + L"/";
-        std::wcsncpy(g_szAppFolder, here.c_str(), MAX_PATH_CHARS - 1);
         ResetGameFrameHooks();
         ASSERT_EQ(InitApplication(), S_OK);
         InstallGameSubsystems();
@@ -77,7 +74,6 @@ protected:
         OnDestroyDevice();
         g_Back.Release();
         ResetGameFrameHooks();
-        std::wcsncpy(g_szAppFolder, savedApp.c_str(), MAX_PATH_CHARS - 1);
     }
     void Move() { OnFrameMove(&screen.Device(), 1.0, kFrameTime); }
     void Render() { OnFrameRender(&screen.Device(), 1.0, kFrameTime); }
@@ -154,7 +150,7 @@ protected:
     }
 
     TempFolder folder;
-    std::wstring savedApp;
+    DataTreeFolders folders;
     HeadlessRenderer screen{1024, 768};
 };
 

@@ -33,6 +33,7 @@
 #include "media/TexturedFontsManager.h"
 #include "platform/RenderDevice.h"
 #include "platform/Texture.h"
+#include "support/DataTreeFolders.h"
 #include "support/TempFolder.h"
 #include "ui/ControlsManager.h"
 #include "ui/CustomInterfaceIGM.h"
@@ -103,10 +104,6 @@ protected:
             h = 768;
             return true;
         });
-        std::wcsncpy(g_szDataFolder, L"Data", MAX_PATH_CHARS - 1);
-        savedApp = g_szAppFolder;
-        const std::wstring here = std::filesystem::current_path().wstring() + L"/";
-        std::wcsncpy(g_szAppFolder, here.c_str(), MAX_PATH_CHARS - 1);
         ResetGameFrameHooks();
         ASSERT_EQ(InitApplication(), S_OK);
         InstallGameSubsystems();
@@ -139,7 +136,6 @@ protected:
         ResetGameFrameHooks();
         DXUTSetDesktopQuery(nullptr);
         DXUTResetFrameworkState();
-        std::wcsncpy(g_szAppFolder, savedApp.c_str(), MAX_PATH_CHARS - 1);
     }
 
     void Frame(bool render = false) {
@@ -391,7 +387,7 @@ protected:
 
     int width = 0;
     TempFolder folder;
-    std::wstring savedApp;
+    DataTreeFolders folders;
     std::unique_ptr<plat::RenderDevice> device;
     CApplication* app = nullptr;
     UserProfile* profile = nullptr;
