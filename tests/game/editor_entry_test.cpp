@@ -15,6 +15,7 @@
 #include "platform/RenderDevice.h"
 #include "platform/Texture.h"
 #include "support/DataTreeFolders.h"
+#include "support/HeadlessGame.h"
 #include "support/TempFolder.h"
 #include "ui/Control.h"
 #include "ui/ControlsEditor.h"
@@ -55,36 +56,20 @@ constexpr int kFrameCap = 3000;
 class EditorEntryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetGameFrameHooks();
-        ASSERT_EQ(InitApplication(), S_OK);
-        InstallGameSubsystems();
         device = plat::RenderDevice::CreateHeadless(1024, 768);
         ASSERT_TRUE(device);
-        BackBufferDesc bb;
-        bb.width = 1024;
-        bb.height = 768;
-        ASSERT_EQ(OnCreateDevice(device.get(), bb), S_OK);
-        ASSERT_EQ(OnResetDevice(device.get(), bb), S_OK);
+        ASSERT_TRUE(StartHeadlessGame(*device, 1024, 768));
     }
     void TearDown() override {
         DXUTSetCommandLine(L"zobbo-nights");
         Mouse(false, false, 0, 0);
-        OnLostDevice();
-        OnDestroyDevice();
-        g_Back.Release();
-        ResetGameFrameHooks();
+        StopHeadlessGame();
     }
     void Frame() {
         OnFrameMove(device.get(), 1.0, kFrameTime);
         OnFrameRender(device.get(), 1.0, kFrameTime);
     }
-    bool RunUntilState(GameState state) {
-        for (int i = 0; i < kFrameCap; ++i) {
-            if (g_iGameState == state && !g_bTransitionActive) return true;
-            Frame();
-        }
-        return false;
-    }
+    bool RunUntilState(GameState state) { return RunFramesUntilState(state, [this] { Frame(); }, kFrameCap); }
     void Mouse(bool left, bool right, int x, int y) { OnMouse(left, right, false, false, false, 0, x, y); }
     // A button held for two frames at a point, then released for two.
     void Click(bool right, int x, int y) {

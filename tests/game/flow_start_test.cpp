@@ -10,6 +10,7 @@
 #include "framework/Framework.h"
 #include "platform/RenderDevice.h"
 #include "support/DataTreeFolders.h"
+#include "support/HeadlessGame.h"
 #include "support/TempFolder.h"
 #include "ui/ControlsManager.h"
 #include "ui/Control.h"
@@ -33,35 +34,19 @@ constexpr int kFrameCap = 3000;
 class FlowStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetGameFrameHooks();
-        ASSERT_EQ(InitApplication(), S_OK);
-        InstallGameSubsystems();
         device = plat::RenderDevice::CreateHeadless(1024, 768);
         ASSERT_TRUE(device);
-        BackBufferDesc bb;
-        bb.width = 1024;
-        bb.height = 768;
-        ASSERT_EQ(OnCreateDevice(device.get(), bb), S_OK);
-        ASSERT_EQ(OnResetDevice(device.get(), bb), S_OK);
+        ASSERT_TRUE(StartHeadlessGame(*device, 1024, 768));
     }
     void TearDown() override {
-        OnLostDevice();
-        OnDestroyDevice();
-        g_Back.Release();
-        ResetGameFrameHooks();
+        StopHeadlessGame();
     }
     void Frame() {
         OnFrameMove(device.get(), 1.0, kFrameTime);
         OnFrameRender(device.get(), 1.0, kFrameTime);
     }
     // Runs frames until the game state is reached; false at the cap.
-    bool RunUntilState(GameState state) {
-        for (int i = 0; i < kFrameCap; ++i) {
-            if (g_iGameState == state && !g_bTransitionActive) return true;
-            Frame();
-        }
-        return false;
-    }
+    bool RunUntilState(GameState state) { return RunFramesUntilState(state, [this] { Frame(); }, kFrameCap); }
 
     TempFolder folder;
     DataTreeFolders folders;

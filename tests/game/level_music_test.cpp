@@ -19,6 +19,7 @@
 #include "media/SoundIndices.h"
 #include "media/SoundManager.h"
 #include "support/DataTreeFolders.h"
+#include "support/HeadlessGame.h"
 #include "support/HeadlessRenderer.h"
 #include "support/RecordingAudio.h"
 #include "support/TempFolder.h"
@@ -46,15 +47,7 @@ protected:
         g_pSoundManager->SetDeviceFactory(&OpenRecordingAudioDevice);
         InitSound();
         ASSERT_TRUE(g_pSoundManager->IsInitialised());
-        ResetGameFrameHooks();
-        ASSERT_EQ(InitApplication(), S_OK);
-        InstallGameSubsystems();
-        BackBufferDesc bb;
-        bb.width = static_cast<uint32_t>(screen.Width());
-        bb.height = static_cast<uint32_t>(screen.Height());
-        GetFrameworkState().backBuffer = bb;
-        ASSERT_EQ(OnCreateDevice(&screen.Device(), bb), S_OK);
-        ASSERT_EQ(OnResetDevice(&screen.Device(), bb), S_OK);
+        ASSERT_TRUE(StartHeadlessGame(screen.Device(), screen.Width(), screen.Height()));
         // The loading stages load sounds.xml into the recording device.
         SetGameState(GS_SPLASHES, 0, 0);
         ASSERT_TRUE(RunUntilState(GS_MAINMENU));
@@ -67,10 +60,7 @@ protected:
         SetGameState(GS_MAINMENU, 0, 0);
         CApplication* app = GetApplication();
         while (app->GetUserCount() > 0) app->DeleteUser(0);
-        OnLostDevice();
-        OnDestroyDevice();
-        g_Back.Release();
-        ResetGameFrameHooks();
+        StopHeadlessGame();
         g_pSoundManager->Release();
         g_pSoundManager->SetDeviceFactory(nullptr);
         SetRecordingAudioLog(nullptr);
@@ -81,13 +71,7 @@ protected:
     void Frames(float seconds) {
         for (float t = 0.0f; t < seconds; t += kFrameTime) Move();
     }
-    bool RunUntilState(GameState state) {
-        for (int i = 0; i < kFrameCap; ++i) {
-            if (g_iGameState == state && !g_bTransitionActive) return true;
-            Move();
-        }
-        return false;
-    }
+    bool RunUntilState(GameState state) { return RunFramesUntilState(state, [this] { Move(); }, kFrameCap); }
     void Post(CGameEvent* e) { g_EventManager.Post(e); }
     void PostState(GameState state, int arg1) {
         auto* e = new CGameEvent(EVTTYPE_GAMESTATE, GAMESTATE_CHANGE_TRANSITION, 0.0);

@@ -26,6 +26,7 @@
 #include "media/TexturedFontsManager.h"
 #include "core/TextConvert.h"
 #include "support/DataTreeFolders.h"
+#include "support/HeadlessGame.h"
 #include "support/HeadlessRenderer.h"
 #include "support/TempFolder.h"
 #include "ui/Control.h"
@@ -57,23 +58,11 @@ class LevelWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(screen.Ok()) << screen.Error();
-        ResetGameFrameHooks();
-        ASSERT_EQ(InitApplication(), S_OK);
-        InstallGameSubsystems();
-        BackBufferDesc bb;
-        bb.width = static_cast<uint32_t>(screen.Width());
-        bb.height = static_cast<uint32_t>(screen.Height());
-        // The interface lays its camera out on the framework's back buffer.
-        GetFrameworkState().backBuffer = bb;
-        ASSERT_EQ(OnCreateDevice(&screen.Device(), bb), S_OK);
-        ASSERT_EQ(OnResetDevice(&screen.Device(), bb), S_OK);
+        ASSERT_TRUE(StartHeadlessGame(screen.Device(), screen.Width(), screen.Height()));
     }
     void TearDown() override {
         g_ControlsManager.CloseAllLayers(true);
-        OnLostDevice();
-        OnDestroyDevice();
-        g_Back.Release();
-        ResetGameFrameHooks();
+        StopHeadlessGame();
     }
     void Move() { OnFrameMove(&screen.Device(), 1.0, kFrameTime); }
     void Render() { OnFrameRender(&screen.Device(), 1.0, kFrameTime); }
@@ -89,13 +78,7 @@ protected:
         Render();
         return screen.SaveFrame(ShotPath(name));
     }
-    bool RunUntilState(GameState state) {
-        for (int i = 0; i < kFrameCap; ++i) {
-            if (g_iGameState == state && !g_bTransitionActive) return true;
-            Move();
-        }
-        return false;
-    }
+    bool RunUntilState(GameState state) { return RunFramesUntilState(state, [this] { Move(); }, kFrameCap); }
     // Splashes, loading, main menu: the interface, fonts, particles and level
     // summaries are then the game's own.
     void ReachMainMenu() {

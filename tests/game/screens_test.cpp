@@ -34,6 +34,7 @@
 #include "platform/RenderDevice.h"
 #include "platform/Texture.h"
 #include "support/DataTreeFolders.h"
+#include "support/HeadlessGame.h"
 #include "support/TempFolder.h"
 #include "ui/ControlsManager.h"
 #include "ui/CustomInterfaceIGM.h"
@@ -104,19 +105,12 @@ protected:
             h = 768;
             return true;
         });
-        ResetGameFrameHooks();
-        ASSERT_EQ(InitApplication(), S_OK);
-        InstallGameSubsystems();
+        device = plat::RenderDevice::CreateHeadless(width, 768);
+        ASSERT_TRUE(device);
+        ASSERT_TRUE(StartHeadlessGame(*device, width, 768));
         // The same boards and effects on every run.
         g_Random.Seed(16);
         SRand15(16);
-        device = plat::RenderDevice::CreateHeadless(width, 768);
-        ASSERT_TRUE(device);
-        BackBufferDesc bb;
-        bb.width = static_cast<uint32_t>(width);
-        bb.height = 768;
-        ASSERT_EQ(OnCreateDevice(device.get(), bb), S_OK);
-        ASSERT_EQ(OnResetDevice(device.get(), bb), S_OK);
         ASSERT_FLOAT_EQ(g_rcLayout.w, static_cast<float>(width));
         DXUTSetMouseFunc(OnMouse, true);
         SetGameState(GS_SPLASHES, 0, 0);
@@ -130,10 +124,7 @@ protected:
     void TearDown() override {
         SetGameState(GS_MAINMENU, 0, 0);
         while (app && app->GetUserCount() > 0) app->DeleteUser(0);
-        OnLostDevice();
-        OnDestroyDevice();
-        g_Back.Release();
-        ResetGameFrameHooks();
+        StopHeadlessGame();
         DXUTSetDesktopQuery(nullptr);
         DXUTResetFrameworkState();
     }
@@ -145,13 +136,7 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
-    bool RunUntilState(GameState state) {
-        for (int i = 0; i < kFrameCap; ++i) {
-            if (g_iGameState == state && !g_bTransitionActive) return true;
-            Frame();
-        }
-        return false;
-    }
+    bool RunUntilState(GameState state) { return RunFramesUntilState(state, [this] { Frame(); }, kFrameCap); }
     // A quick click at a point of the screen: pressed and released before
     // the next frame, as a touchpad tap gives it, through the platform's pump
     // and the framework's window procedure.
