@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kTilesAnim = 8;       // plain tiles 0 and 4, layered tiles 1 to 3
 constexpr int kMorphTilesAnim = 41; // the same for morph tiles
+constexpr int kBeltCurveAnim = 25;  // nine frames of belt motion each
+constexpr int kBeltStraightAnim = 26;
 constexpr int kCell = 70;
 constexpr int kGrid = 4;
 
@@ -117,6 +119,70 @@ TEST(BoardSheet, ScoreBarFillStaysInsideItsBackAtEveryShare) {
         EXPECT_GT(top, back.y);
         EXPECT_LT(bottom, back.y + back.h - 1);
         EXPECT_NEAR(top - back.y, back.y + back.h - 1 - bottom, 1) << "fill off the middle of the bar";
+    }
+    g_pSprite = nullptr;
+    sheet.OnDestroyDevice();
+}
+
+// One frame of the sheet alone in a cell-sized picture on black.
+std::vector<uint32_t> DrawCell(HeadlessRenderer& screen, plat::SpriteBatch& batch, const SpriteCollection& sheet,
+                               int anim, int frame) {
+    screen.ResetState();
+    screen.Device().Clear(0xFF000000u);
+    batch.Begin();
+    sheet.DrawFrame(0.0f, 0.0f, anim, frame, 0xFFFFFFFFu);
+    batch.End();
+    return screen.Capture().pixels;
+}
+
+// A belt that runs the other way is drawn with the same pictures and its
+// frames in reverse order: nothing else tells the two apart. So the picture
+// of a belt moving forward, mirrored along its path, must be the picture of
+// the reversed animation at that moment; an arrow on the belt would point
+// against the motion on every reversed belt.
+TEST(BoardSheet, ConveyorBeltsLookRightRunningEitherWay) {
+    SpriteCollection sheet;
+    ASSERT_EQ(sheet.loadSpriteXML(L"Data/levels/tiles.bsx"), S_OK);
+    HeadlessRenderer screen{kCell, kCell};
+    ASSERT_TRUE(screen.Ok()) << screen.Error();
+    ASSERT_EQ(sheet.OnCreateDevice(&screen.Device()), S_OK);
+    plat::SpriteBatch batch(screen.Device());
+    g_pSprite = &batch;
+    struct Belt {
+        int anim;
+        const char* name;
+        // the dot that mirrors (x, y) along the belt's path
+        int (*mirrorX)(int x, int y);
+        int (*mirrorY)(int x, int y);
+    };
+    const Belt belts[] = {
+        // up the middle of the cell: mirrored top to bottom
+        {kBeltStraightAnim, "straight", [](int x, int) { return x; }, [](int, int y) { return kCell - 1 - y; }},
+        // from the left edge round to the bottom edge: mirrored across the
+        // diagonal through the corner the curve turns about
+        {kBeltCurveAnim, "curve", [](int, int y) { return kCell - 1 - y; }, [](int x, int) { return kCell - 1 - x; }},
+    };
+    for (const Belt& belt : belts) {
+        const int frames = sheet.GetFramesCount(belt.anim);
+        ASSERT_EQ(frames, 9) << belt.name;
+        for (int f = 0; f < frames; ++f) {
+            SCOPED_TRACE(std::string(belt.name) + " frame " + std::to_string(f));
+            const std::vector<uint32_t> forward = DrawCell(screen, batch, sheet, belt.anim, f);
+            const std::vector<uint32_t> backward = DrawCell(screen, batch, sheet, belt.anim, (frames - f) % frames);
+            int differing = 0, firstX = -1, firstY = -1;
+            for (int y = 0; y < kCell; ++y)
+                for (int x = 0; x < kCell; ++x) {
+                    const uint32_t a = forward[static_cast<size_t>(y) * kCell + x];
+                    const uint32_t b =
+                        backward[static_cast<size_t>(belt.mirrorY(x, y)) * kCell + belt.mirrorX(x, y)];
+                    int worst = 0;
+                    for (int shift = 0; shift < 24; shift += 8)
+                        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                                         static_cast<int>((b >> shift) & 0xFF)));
+                    if (worst > 48 && differing++ == 0) firstX = x, firstY = y;
+                }
+            EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << ")";
+        }
     }
     g_pSprite = nullptr;
     sheet.OnDestroyDevice();

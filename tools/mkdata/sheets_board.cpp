@@ -258,31 +258,33 @@ void PaintBelt(cairo_t* cr, bool curve, int frame) {
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
     }
-    // chevrons along the path, shifted by the frame
+    // Cleats across the belt, shifted by the frame. They look the same from
+    // either end: a belt that runs the other way is the same picture with its
+    // frames played backwards (mirrored pieces only reverse the animation), so
+    // an arrow here would point against the motion on half the belts.
     const int count = 3;
-    for (int i = 0; i < count + 1; ++i) {
+    for (int i = -1; i <= count; ++i) {
         const double u = (i + phase) / count; // 0..1 along the path
         double x, y, ang;
         if (!curve) {
             x = 35;
             y = kCell - u * kCell;
-            ang = -kPi / 2;
+            ang = 0;
         } else {
             const double a = -kPi / 2 + u * kPi / 2;
             x = std::cos(a) * 35;
             y = kCell + std::sin(a) * 35;
-            ang = a + kPi / 2;
+            ang = a; // along the radius, across the band
         }
         cairo_save(cr);
         cairo_translate(cr, x, y);
         cairo_rotate(cr, ang);
         cairo_new_path(cr);
-        cairo_move_to(cr, -6, -12);
-        cairo_line_to(cr, 4, 0);
-        cairo_line_to(cr, -6, 12);
+        cairo_move_to(cr, -14, 0);
+        cairo_line_to(cr, 14, 0);
         cairo_set_source_rgba(cr, 1.0, 0.82, 0.35, 0.9);
-        cairo_set_line_width(cr, 4);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_width(cr, 5);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_stroke(cr);
         cairo_restore(cr);
     }
