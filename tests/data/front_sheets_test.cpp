@@ -1,12 +1,15 @@
-// The generated main-menu scene as the menu draws it.
+// The generated front screens: the main-menu scene as the menu draws it and
+// the maker's picture of the start-up.
 
 #include "media/SpriteCollection.h"
 #include "media/SpriteDraw.h"
 #include "platform/SpriteBatch.h"
+#include "platform/Texture.h"
 #include "support/HeadlessRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -59,6 +62,69 @@ TEST(FrontSheets, HillBandsReachTheRightEdgeAtTheirOwnHeight) {
     }
     g_pSprite = nullptr;
     sheet.OnDestroyDevice();
+}
+
+int Brightness(uint32_t argb) { return static_cast<int>(((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF)); }
+
+// The welcome line and the "not you" line below it are written over the
+// menu's sky at the top middle of the screen; a star there reads as a stray
+// full stop in the text ("Not you?. Click"). The sky is a gradient from top
+// to bottom, so a row of the band holds one colour unless a star is in it.
+TEST(FrontSheets, MenuSkyHasNoStarBehindTheWelcomeLines) {
+    SpriteCollection sheet;
+    ASSERT_EQ(sheet.loadSpriteXML(L"Data/mainmenu/mainmenu.bsx"), S_OK);
+    HeadlessRenderer screen{1366, 80};
+    ASSERT_TRUE(screen.Ok()) << screen.Error();
+    ASSERT_EQ(sheet.OnCreateDevice(&screen.Device()), S_OK);
+    plat::SpriteBatch batch(screen.Device());
+    g_pSprite = &batch;
+    screen.ResetState();
+    screen.Device().Clear(0xFF000000u);
+    batch.Begin();
+    sheet.DrawFrame(0.0f, 0.0f, 0, 0, 0xFFFFFFFFu); // the sky
+    batch.End();
+    const plat::Image sky = screen.Capture();
+    g_pSprite = nullptr;
+    sheet.OnDestroyDevice();
+    for (int y = 2; y < 62; ++y) {
+        int low = 765, high = 0, highX = -1;
+        for (int x = 683 - 220; x < 683 + 220; ++x) { // clear of the moon's glow
+            const int b = Brightness(sky.pixels[static_cast<size_t>(y) * sky.width + x]);
+            low = std::min(low, b);
+            if (b > high) high = b, highX = x;
+        }
+        EXPECT_LE(high - low, 12) << "a star at (" << highX << ", " << y << ")";
+    }
+}
+
+// The maker's picture is drawn in the middle of a black screen at its own
+// size: where its edges are not black the picture shows as a square. Inside,
+// the mark (the anvil and its spark) and the maker's name below it are lit.
+TEST(FrontSheets, MakerPictureFadesToBlackAtItsEdges) {
+    plat::Image image;
+    std::string error;
+    ASSERT_TRUE(plat::LoadImageFile("Data/tforge.png", image, &error)) << error;
+    ASSERT_GT(image.width, 64);
+    ASSERT_GT(image.height, 64);
+    constexpr int kRim = 8;
+    int lit = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const bool rim = x < kRim || y < kRim || x >= image.width - kRim || y >= image.height - kRim;
+            const uint32_t p = image.pixels[static_cast<size_t>(y) * image.width + x];
+            if (rim && ((p >> 24) != 0xFF || Brightness(p) > 6) && lit++ == 0) firstX = x, firstY = y;
+        }
+    EXPECT_EQ(lit, 0) << "first at (" << firstX << ", " << firstY << ")";
+    // the brightest dot of a band of rows, across the whole width
+    const auto brightest = [&](double from, double to) {
+        int best = 0;
+        for (int y = static_cast<int>(from * image.height); y < static_cast<int>(to * image.height); ++y)
+            for (int x = 0; x < image.width; ++x)
+                best = std::max(best, Brightness(image.pixels[static_cast<size_t>(y) * image.width + x]));
+        return best;
+    };
+    EXPECT_GT(brightest(0.2, 0.7), 600) << "the mark";
+    EXPECT_GT(brightest(0.72, 0.9), 450) << "the name";
 }
 
 } // namespace

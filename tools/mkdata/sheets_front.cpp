@@ -33,13 +33,19 @@ void Sky(cairo_t* cr, int w, int h, double top, double bottom, double warmth) {
     FillWith(cr, p);
 }
 
-void Stars(cairo_t* cr, int w, int h, unsigned seed) {
+// Stars over the upper part of the sky; none inside the clear rectangle
+// (x, y, w, h), where a text is written over the sky.
+struct ClearRect {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+void Stars(cairo_t* cr, int w, int h, unsigned seed, ClearRect clear = {}) {
     unsigned s = seed;
     for (int i = 0; i < 120; ++i) {
         s = s * 1103515245u + 12345u;
         const double x = (s >> 8) % static_cast<unsigned>(w);
         s = s * 1103515245u + 12345u;
         const double y = (s >> 8) % static_cast<unsigned>(h * 0.6);
+        if (x >= clear.x - 3 && x < clear.x + clear.w + 3 && y >= clear.y - 3 && y < clear.y + clear.h + 3) continue;
         cairo_set_source_rgba(cr, 1.0, 0.92, 0.75, 0.35 + 0.5 * ((s >> 4) % 100) / 100.0);
         cairo_arc(cr, x, y, 0.8 + ((s >> 12) % 3) * 0.5, 0, 2 * kPi);
         cairo_fill(cr);
@@ -107,16 +113,65 @@ bool Picture(const std::filesystem::path& path, int w, int h, void (*paint)(cair
     return ok;
 }
 
+// The maker's mark: an anvil with a spark of amber light rising off it and
+// the maker's name below, on black that reaches every edge of the picture, so
+// the picture's square never shows on the black screen around it.
 void PaintMakerSplash(cairo_t* cr, int w, int h) {
-    cairo_set_source_rgb(cr, 0.04, 0.03, 0.08);
+    cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
-    // An anvil-like block under a spark of amber light.
-    Lantern(cr, w / 2.0, h * 0.35, 60);
-    cairo_set_source_rgb(cr, 0.45, 0.25, 0.18);
-    cairo_rectangle(cr, w * 0.3, h * 0.55, w * 0.4, h * 0.12);
-    cairo_fill(cr);
-    cairo_rectangle(cr, w * 0.42, h * 0.67, w * 0.16, h * 0.16);
-    cairo_fill(cr);
+    const double cx = w / 2.0;
+    // the forge's warm light on the floor, fading out well inside the edges
+    cairo_pattern_t* light = cairo_pattern_create_radial(cx, h * 0.52, 0, cx, h * 0.52, w * 0.42);
+    cairo_pattern_add_color_stop_rgba(light, 0, 0.45, 0.2, 0.06, 0.55);
+    cairo_pattern_add_color_stop_rgba(light, 0.6, 0.18, 0.07, 0.03, 0.25);
+    cairo_pattern_add_color_stop_rgba(light, 1, 0, 0, 0, 0);
+    cairo_rectangle(cr, 0, 0, w, h);
+    FillWith(cr, light);
+
+    // the anvil: a face with a horn to the left, a narrow waist and a broad foot
+    const double top = h * 0.46, face = h * 0.075, waistTop = top + face, footTop = h * 0.64, foot = h * 0.06;
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx - w * 0.30, top);                                   // tip of the horn
+    cairo_curve_to(cr, cx - w * 0.22, top, cx - w * 0.18, top, cx - w * 0.14, top);
+    cairo_line_to(cr, cx + w * 0.20, top);                                   // the face
+    cairo_line_to(cr, cx + w * 0.20, waistTop);
+    cairo_line_to(cr, cx + w * 0.10, waistTop);
+    cairo_curve_to(cr, cx + w * 0.06, waistTop + h * 0.03, cx + w * 0.06, footTop - h * 0.02, cx + w * 0.14, footTop);
+    cairo_line_to(cr, cx + w * 0.17, footTop + foot);                        // the foot
+    cairo_line_to(cr, cx - w * 0.17, footTop + foot);
+    cairo_line_to(cr, cx - w * 0.14, footTop);
+    cairo_curve_to(cr, cx - w * 0.06, footTop - h * 0.02, cx - w * 0.06, waistTop + h * 0.03, cx - w * 0.10, waistTop);
+    cairo_line_to(cr, cx - w * 0.14, waistTop);
+    cairo_curve_to(cr, cx - w * 0.20, waistTop, cx - w * 0.25, top + face * 0.4, cx - w * 0.30, top);
+    cairo_close_path(cr);
+    cairo_pattern_t* iron = cairo_pattern_create_linear(0, top, 0, footTop + foot);
+    cairo_pattern_add_color_stop_rgb(iron, 0, 0.62, 0.42, 0.3);
+    cairo_pattern_add_color_stop_rgb(iron, 0.12, 0.36, 0.22, 0.17);
+    cairo_pattern_add_color_stop_rgb(iron, 1, 0.12, 0.07, 0.07);
+    FillAndOutline(cr, iron, {0.9, 0.6, 0.35}, 0.5, 1.5);
+
+    // the spark over the face, and embers flying off it
+    Lantern(cr, cx + w * 0.02, top - h * 0.12, 26);
+    const double embers[][3] = {{-0.09, -0.20, 3.0}, {0.11, -0.24, 2.5}, {0.16, -0.15, 2.0}, {-0.15, -0.13, 2.2},
+                                {0.05, -0.30, 1.8}, {-0.04, -0.27, 2.0}};
+    for (const auto& e : embers)
+        GlowingDisc(cr, cx + w * e[0], top + h * e[1], 0, e[2] * 4, {1.0, 0.7, 0.3}, 0.7, {1.0, 0.45, 0.1},
+                    {1.0, 0.9, 0.6}, e[2]);
+
+    // the maker's name
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, h * 0.085);
+    const char* name = "TAMSEL FORGE";
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, name, &ext);
+    const double tx = cx - ext.width / 2 - ext.x_bearing, ty = h * 0.84;
+    cairo_new_path(cr);
+    cairo_move_to(cr, tx, ty);
+    cairo_text_path(cr, name);
+    cairo_pattern_t* gold = cairo_pattern_create_linear(0, ty - ext.height, 0, ty);
+    cairo_pattern_add_color_stop_rgb(gold, 0, 1.0, 0.85, 0.5);
+    cairo_pattern_add_color_stop_rgb(gold, 1, 0.85, 0.45, 0.15);
+    FillAndOutline(cr, gold, {0.25, 0.1, 0.02}, 0.9, 1.2);
 }
 
 void PaintSplash(cairo_t* cr, int w, int h) {
@@ -179,6 +234,10 @@ bool BuildLoading(const std::filesystem::path& dir) {
     return sheet.Write(dir / "loading.bsx");
 }
 
+// Where the main menu writes its welcome and "not you" lines (centred at the
+// top of the 1366-unit screen, down to the second line's descenders).
+constexpr ClearRect kWelcomeBand{683 - 290, 0, 580, 64};
+
 // The main menu: 0 the sky, 1 three hill bands (origin at their bottom-left),
 // 2 the left and right groves (origin at the bottom corner of the screen they
 // stand in), 3 the title (origin at its centre).
@@ -186,7 +245,9 @@ bool BuildMainMenu(const std::filesystem::path& dir) {
     BsxSheet sheet("mainmenu", 2048);
     const int bg = sheet.AddPictureFrame(kScreenW, kScreenH, 0, 0, [](cairo_t* cr) {
         Sky(cr, kScreenW, kScreenH, 0.3, 0.6, 1.0);
-        Stars(cr, kScreenW, kScreenH, 11);
+        // The welcome lines are written across the top middle of the sky, where
+        // a star read as a stray full stop in them.
+        Stars(cr, kScreenW, kScreenH, 11, kWelcomeBand);
         Moon(cr, 1050, 150, 55);
     });
     sheet.AddAnimation("sky", {sheet.AddAnimFrame(bg)});
