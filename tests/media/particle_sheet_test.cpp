@@ -1,7 +1,9 @@
 // The generated particle sheet holds every animation the code addresses with
-// the steps it needs, the tails' image has power-of-two sides, and a burst
-// drawn on the software renderer lights the screen around it (the picture
-// is kept as particles_sample.png in the build folder).
+// the steps it needs, the tails' image has power-of-two sides, a burst drawn
+// on the software renderer lights the screen around it (the picture is kept
+// as particles_sample.png in the build folder), and the ribbon tails behind
+// streaks and bonus flights are soft bands rather than hard white bars, also
+// where several of them run along one row.
 
 #include "media/ParticlesManager.h"
 
@@ -13,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -100,6 +104,64 @@ TEST_F(ParticleSheetTest, BurstDrawsAroundItsCentre) {
     EXPECT_GT(near, 200) << "the burst's centre stays dark";
     EXPECT_FALSE(lit(2, 2));
     EXPECT_FALSE(lit(381, 2));
+    EXPECT_EQ(dev.GetBlendMode(), plat::BlendMode::Normal);
+}
+
+// Ribbons added along one row, as the board's streaks and bonus flights
+// leave them (half width 30, white, the head moved on at their own speed),
+// measured down the column across the middle of the band.
+TEST_F(ParticleSheetTest, TailRibbonsAreSoftBands) {
+    struct Case {
+        const char* what;
+        int step;         // of the tail animation
+        float pointRate;  // as the board takes it
+        int ribbons;      // run along the same row
+    };
+    const Case cases[] = {
+        {"one streak", 3, 10.0f, 1},
+        {"three line powers in one row", 3, 10.0f, 3},
+        {"one bonus flight", 0, 4.0f, 1},
+        {"two bonus flights on one path", 0, 4.0f, 2},
+    };
+    constexpr uint32_t kBack = 0xFF202040u; // about a board cell's dark blue
+    constexpr int kRow = 128, kColumn = 250; // the heads passed it lately
+    plat::RenderDevice& dev = screen.Device();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Heads crossing the screen one frame at a time, each a cell behind
+        // the one before, so the segments fade behind them as in play.
+        int tails[4] = {};
+        for (int r = 0; r < c.ribbons; ++r)
+            tails[r] = mgr->GetFreeTail(PANIM_TAIL, c.step, c.pointRate, 2.0f, 0xFFFFFFFFu);
+        for (int f = 0; f <= 15; ++f) {
+            for (int r = 0; r < c.ribbons; ++r)
+                mgr->SetTailHead(tails[r], 24.0f * static_cast<float>(f) - 70.0f * static_cast<float>(r),
+                                 static_cast<float>(kRow), 30.0f);
+            mgr->UpdateTails(1.0f / 30.0f);
+        }
+        dev.Clear(kBack);
+        ASSERT_TRUE(dev.BeginScene());
+        mgr->RenderTails(nullptr);
+        dev.EndScene();
+        auto green = [&](int y) { return static_cast<int>((screen.Pixel(kColumn, y) >> 8) & 0xFF); };
+        const int back = static_cast<int>((kBack >> 8) & 0xFF);
+        int peak = 0, steepest = 0, lit = 0;
+        for (int y = kRow - 40; y <= kRow + 40; ++y) {
+            peak = std::max(peak, green(y));
+            steepest = std::max(steepest, std::abs(green(y + 1) - green(y)));
+            lit += green(y) > back + 8;
+        }
+        EXPECT_GT(lit, 20) << "the ribbon is not drawn across the row";
+        // Where ribbons add up, the band's edges still fade in over several
+        // dots: a step of more than this between neighbours is a hard edge.
+        EXPECT_LE(steepest, 32) << "a hard edge across the band";
+        // A single ribbon is a faint trail, not a white bar.
+        if (c.ribbons == 1) {
+            EXPECT_LE(peak, back + 140) << "a single ribbon shows as a white bar";
+        }
+        // The tails fade out before the next case.
+        for (int f = 0; f < 40; ++f) mgr->UpdateTails(1.0f / 30.0f);
+    }
     EXPECT_EQ(dev.GetBlendMode(), plat::BlendMode::Normal);
 }
 

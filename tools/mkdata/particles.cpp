@@ -298,18 +298,21 @@ std::map<int, AnimSpec> Specs() {
     return m;
 }
 
-// The tail texture: soft across the ribbon (u) and even along it (v), four
-// widths of core.
+// The tail texture: a soft bell across the ribbon (u), even along it (v),
+// in four widths. The ribbons are added, and several often run along one
+// row (the streaks of a row of line powers, bonus flights leaving the move
+// counter), so the bell comes down to nothing at both sides with no
+// shoulder and peaks well below white: added up they stay a glow with soft
+// edges rather than a hard white bar the ribbon's width.
 void PaintTailStrip(cairo_t* cr, int w, int h, int k) {
+    constexpr double kPeak = 0.45;
+    constexpr int kStops = 24;
+    const double power = 4.0 - 2.0 * k / 3.0; // the widest bell, cos^2, at step 3
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, w, 0);
-    const double core = 0.08 + 0.06 * k;
-    Stop(p, 0.0, kWhite, 0.0);
-    Stop(p, 0.5 - core - 0.2, kWhite, 0.25);
-    Stop(p, 0.5 - core, kWhite, 0.9);
-    Stop(p, 0.5, kWhite, 1.0);
-    Stop(p, 0.5 + core, kWhite, 0.9);
-    Stop(p, 0.5 + core + 0.2, kWhite, 0.25);
-    Stop(p, 1.0, kWhite, 0.0);
+    for (int i = 0; i <= kStops; ++i) {
+        const double at = static_cast<double>(i) / kStops;
+        Stop(p, at, kWhite, kPeak * std::pow(std::sin(kPi * at), power));
+    }
     cairo_rectangle(cr, 0, 0, w, h);
     FillWith(cr, p);
 }
