@@ -1,7 +1,8 @@
 // The generated board sheets as the board and its display draw them: the
-// tiles of a board side by side at the sizes the board camera gives them, and
-// the display's score bar.
+// tiles of a board side by side at the sizes the board camera gives them, the
+// display's score bar, and the beam a flight draws along its line.
 
+#include "media/SpriteAnimInstance.h"
 #include "media/SpriteCollection.h"
 #include "media/SpriteDraw.h"
 #include "platform/Math2D.h"
@@ -23,6 +24,7 @@ constexpr int kTilesAnim = 8;       // plain tiles 0 and 4, layered tiles 1 to 3
 constexpr int kMorphTilesAnim = 41; // the same for morph tiles
 constexpr int kBeltCurveAnim = 25;  // nine frames of belt motion each
 constexpr int kBeltStraightAnim = 26;
+constexpr int kFlightStripAnim = 39;
 constexpr int kCell = 70;
 constexpr int kGrid = 4;
 
@@ -183,6 +185,45 @@ TEST(BoardSheet, ConveyorBeltsLookRightRunningEitherWay) {
                 }
             EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << ")";
         }
+    }
+    g_pSprite = nullptr;
+    sheet.OnDestroyDevice();
+}
+
+// A flight's beam, added along its line as the board draws it, fades in
+// from both sides of the band: no step between neighbouring dots across it
+// shows as a hard edge.
+TEST(BoardSheet, FlightBeamFadesInAcrossItsBand) {
+    SpriteCollection sheet;
+    ASSERT_EQ(sheet.loadSpriteXML(L"Data/levels/tiles.bsx"), S_OK);
+    HeadlessRenderer screen{256, 96};
+    ASSERT_TRUE(screen.Ok()) << screen.Error();
+    ASSERT_EQ(sheet.OnCreateDevice(&screen.Device()), S_OK);
+    plat::SpriteBatch batch(screen.Device());
+    g_pSprite = &batch;
+    constexpr uint32_t kBack = 0xFF202040u;
+    constexpr int kRow = 48;
+    screen.ResetState();
+    screen.Device().Clear(kBack);
+    batch.Begin();
+    SetBlendAdditive(&screen.Device());
+    SpriteAnimInstance strip;
+    strip.StartAtFrame(kFlightStripAnim, 0.0f, 0.0f, 0, 0xFFFFFFFFu);
+    strip.DrawAlongLine(&sheet, 8.0f, static_cast<float>(kRow), 248.0f, static_cast<float>(kRow), 0);
+    SetBlendNormal(&screen.Device());
+    batch.End();
+    const plat::Image frame = screen.Capture();
+    const int back = static_cast<int>((kBack >> 8) & 0xFF);
+    for (int x : {40, 100, 160}) {
+        SCOPED_TRACE("column " + std::to_string(x));
+        auto green = [&](int y) { return static_cast<int>((frame.pixels[static_cast<size_t>(y) * frame.width + x] >> 8) & 0xFF); };
+        int steepest = 0, lit = 0;
+        for (int y = kRow - 30; y < kRow + 30; ++y) {
+            steepest = std::max(steepest, std::abs(green(y + 1) - green(y)));
+            lit += green(y) > back + 8;
+        }
+        EXPECT_GT(lit, 8) << "no beam across the line";
+        EXPECT_LE(steepest, 40) << "a hard edge across the beam";
     }
     g_pSprite = nullptr;
     sheet.OnDestroyDevice();

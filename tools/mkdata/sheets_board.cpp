@@ -716,13 +716,16 @@ bool BuildTiles(const Context& ctx) {
                              TokenFrame(s, [](cairo_t* cr) { PaintCrate(cr, 2); })});
     // 38 kind 6: a boulder that falls and breaks beside matches
     AddAnim(s, 38, "BOULDER", {TokenFrame(s, [](cairo_t* cr) { PaintStone(cr, FromHex(0xA88A6A), false); })});
-    // 39 flight strip: a seamless band of light, one tile of 48 by 24 centred on its line
+    // 39 flight strip: a seamless band of light, one tile of 48 by 24 centred on its line; the band
+    // fills the tile's height so it fades to nothing at both sides (cut short, it was a hard-edged bar)
     AddAnim(s, 39, "FLIGHT_STRIP", {s.AddPictureFrame(48, 24, 0, -12, [](cairo_t* cr) {
                 cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 24);
-                cairo_pattern_add_color_stop_rgba(p, 0, 1, 0.8, 1, 0);
-                cairo_pattern_add_color_stop_rgba(p, 0.5, 1, 1, 1, 0.9);
-                cairo_pattern_add_color_stop_rgba(p, 1, 1, 0.8, 1, 0);
-                cairo_rectangle(cr, 0, 5, 48, 14);
+                constexpr int kStops = 12;
+                for (int i = 0; i <= kStops; ++i) {
+                    const double at = static_cast<double>(i) / kStops, bell = std::sin(kPi * at);
+                    cairo_pattern_add_color_stop_rgba(p, at, 1, 0.8 + 0.2 * bell, 1, 0.9 * bell * bell);
+                }
+                cairo_rectangle(cr, 0, 0, 48, 24);
                 FillWith(cr, p);
                 for (int i = 0; i < 2; ++i) Glow(cr, 12 + i * 24, 12, 8, {1, 0.95, 0.8}, 0.9);
             })});
