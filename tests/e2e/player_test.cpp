@@ -12,6 +12,7 @@
 #include "game/Application.h"
 #include "game/Back.h"
 #include "game/GameFrame.h"
+#include "game/GameWiring.h"
 #include "game/Map.h"
 #include "game/Startup.h"
 #include "game/Tutorial.h"
@@ -27,6 +28,7 @@
 #include "ui/Control.h"
 #include "ui/ControlsManager.h"
 #include "ui/CustomButton.h"
+#include "ui/CustomInterfaceIGM.h"
 #include "ui/Layer.h"
 #include "ui/MenuBar.h"
 
@@ -465,6 +467,96 @@ void NextEvening(Player& p, std::wstring* welcome) {
     p.ClickControl("LAYER_ID_DIALOG_EXIT_GAME", "CTRL_BUT_OK");
 }
 
+// A level's node on the map page shown, on the screen.
+Point MapNode(int level) {
+    SpritePoint node;
+    g_Map.pageSheet.GetPoint(MAP_ANIM_PAGE, 0, level % MAP_LEVELS_PER_PAGE, &node);
+    SpriteRect box;
+    g_Map.commonSheet.GetFrameBBox(&box, MAP_ANIM_NODE, 0);
+    plat::Vector2 s{};
+    g_Map.camera.WorldToScreen(&s, static_cast<float>(node.X + box.x) + static_cast<float>(box.w) / 2.0f,
+                               static_cast<float>(node.Y + box.y) + static_cast<float>(box.h) / 2.0f);
+    return ToPoint(s);
+}
+
+bool MapReady() {
+    return g_iGameState == GS_MAP && !g_bTransitionActive && g_iTutorialPosition < 0 && !g_bTutorialInputLock &&
+           !g_ControlsManager.GetTopLayer();
+}
+
+// A level in play, waiting for the player's move.
+bool LevelWaitsForAMove(int level) {
+    const CPlayground& b = g_Playground;
+    return g_iGameState == GS_LEVEL && !g_bTransitionActive && b.iLevelIndex == level && b.iBoardState == BOARD_INPUT &&
+           b.iSubState == 0 && b.iLevelResult == LEVEL_RESULT_NONE && g_iTutorialPosition < 0 &&
+           !g_ControlsManager.GetTopLayer();
+}
+
+// Opens the in-game menu bar and presses its exit button: the leave-level window.
+void LeaveLevelWindow(Player& p) {
+    p.Add("open the in-game menu bar", [&p] {
+        if (!GetInGameDisplay().menuBar) return false;
+        p.Click(MenuBarButton(GetInGameDisplay().camera, *GetInGameDisplay().menuBar, "UI_BUT_MENU"));
+        return true;
+    });
+    p.Add("press its exit button", [&p] {
+        CMenuBar* bar = GetInGameDisplay().menuBar;
+        if (!bar || bar->buttonProgress < 1.0f) return false;
+        p.Click(MenuBarButton(GetInGameDisplay().camera, *bar, "UI_BUT_EXIT"));
+        return true;
+    });
+}
+
+// A third evening: level 1 again from its node on the map, restarted from
+// the in-game menu, then given up; back on the map and out of the game.
+void ReplayEvening(Player& p, bool* introAgain) {
+    p.WaitFor("the menu", [] { return MenuReady() && GetApplication()->GetCurrentProfile(); });
+    p.ClickControl("LAYER_ID_MAINMENU", "BUT_MM_PLAY");
+    p.WaitFor("the map", MapReady);
+    p.Add("press level 1 on the map", [&p] {
+        p.Click(MapNode(0));
+        return true;
+    });
+    p.Add("play it from its window", [&p] {
+        for (const char* id : {"LAYER_ID_LEVEL_STATS", "LAYER_ID_LEVEL_STATS_NEVERPLAYED"}) {
+            CLayer* l = ReadyLayer(id);
+            CControl* play = l ? l->FindControl("BUT_PLAY") : nullptr;
+            if (!play) continue;
+            p.Click(ControlCentre(l, play));
+            return true;
+        }
+        return false;
+    });
+    p.WaitFor("level 1 waiting for a move", [] { return LevelWaitsForAMove(0); });
+    LeaveLevelWindow(p);
+    p.WaitFor("the leave-level window", [] { return ReadyLayer("LAYER_ID_LEVELQUIT") != nullptr; });
+    p.Screenshot("07-leave-level");
+    p.ClickControl("LAYER_ID_LEVELQUIT", "BUT_RESTART_LEVEL");
+    p.WaitFor("the level's opening again", [introAgain] {
+        *introAgain = g_iGameState == GS_LEVEL && g_Playground.iLevelIndex == 0 &&
+                      g_Playground.iBoardState == BOARD_INTRO;
+        return *introAgain;
+    });
+    p.WaitFor("level 1 waiting for a move again", [] { return LevelWaitsForAMove(0); });
+    LeaveLevelWindow(p);
+    p.ClickControl("LAYER_ID_LEVELQUIT", "BUT_GIVEUP_TO_MAP");
+    p.WaitFor("the map after giving up", MapReady);
+    p.Add("open the map's menu bar", [&p] {
+        if (!g_Map.hud.menuBar) return false;
+        p.Click(MenuBarButton(g_Map.hud.camera, *g_Map.hud.menuBar, "UI_BUT_MENU"));
+        return true;
+    });
+    p.Add("exit to the main menu", [&p] {
+        CMenuBar* bar = g_Map.hud.menuBar;
+        if (!bar || bar->buttonProgress < 1.0f) return false;
+        p.Click(MenuBarButton(g_Map.hud.camera, *bar, "UI_BUT_EXIT"));
+        return true;
+    });
+    p.WaitFor("the main menu", MenuReady);
+    p.ClickControl("LAYER_ID_MAINMENU", "BUT_MM_EXIT");
+    p.ClickControl("LAYER_ID_DIALOG_EXIT_GAME", "CTRL_BUT_OK");
+}
+
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -562,6 +654,24 @@ TEST_F(PlayerRun, ANewPlayerPlaysTheFirstLevelAndComesBackToTheirProgress) {
     EXPECT_EQ(current, profiles[0]->name.GetHash());
     EXPECT_EQ(profiles[0]->GetProgress(), progress);
     EXPECT_TRUE(profiles[0]->GetLevelRecord(0)->iFlags & LEVELFLAG_PLAYED);
+    const LevelRecord kept = *profiles[0]->GetLevelRecord(0);
+    for (UserProfile* u : profiles) delete u;
+
+    // A third start: level 1 replayed from the map, restarted, then given up.
+    // Neither counts as a result: the level's record and the progress stay.
+    static bool introAgain = false;
+    ASSERT_EQ(RunGame([](Player& p) { ReplayEvening(p, &introAgain); },
+                      [] { EXPECT_TRUE(introAgain) << "the restart loaded the level anew"; }),
+              0);
+    profiles.clear();
+    ASSERT_TRUE(ParseUsersFile(ReadBytes(userFolder / "users.dat"), &profiles, &current));
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_EQ(profiles[0]->GetProgress(), progress);
+    const LevelRecord& replayed = *profiles[0]->GetLevelRecord(0);
+    EXPECT_EQ(replayed.iBestScore, kept.iBestScore);
+    EXPECT_EQ(replayed.iStars, kept.iStars);
+    EXPECT_EQ(replayed.iFailures, kept.iFailures) << "giving up is not a failure";
+    EXPECT_TRUE(replayed.iFlags & LEVELFLAG_PLAYED);
     for (UserProfile* u : profiles) delete u;
 }
 
