@@ -308,6 +308,45 @@ TEST_F(LevelWindowsTest, LevelTitleBannerShowsWhenALevelStarts) {
     for (const int x : {40, 980}) EXPECT_GT(MaxBrightness(x, 300, 1, 170), 400) << x;
 }
 
+// A board left without any move: the hint finds none, the "No more moves!"
+// banner shows over the board, the tokens are given new colours that make a
+// move, and the level goes on.
+TEST_F(LevelWindowsTest, BoardWithoutAMoveShowsTheBannerAndIsReshuffled) {
+    ReachMainMenu();
+    MakePlayer(8);
+    constexpr int kLevel = 7;  // plain tokens of four colours, no tutorial
+    PostState(GS_LEVEL, kLevel);
+    ASSERT_TRUE(RunUntilState(GS_LEVEL));
+    CPlayground& board = g_Playground;
+    for (int i = 0; i < kFrameCap && !(board.iBoardState == BOARD_INPUT && board.iSubState == 0); ++i) Move();
+    ASSERT_EQ(board.iBoardState, BOARD_INPUT);
+    ASSERT_EQ(board.iColourCount, 4);
+    // Colours by (x + 2 (y mod 2)) mod 4: no run of three anywhere, and no
+    // swap, straight or corner to corner, makes one.
+    for (int y = 0; y < BOARD_SIZE; ++y)
+        for (int x = 0; x < BOARD_SIZE; ++x) {
+            BoardToken* t = board.GetToken(x, y);
+            if (t && t->iKind < board.iColourCount) t->SetKind((x + 2 * (y % 2)) % 4);
+        }
+    ASSERT_FALSE(board.FindPossibleMove(nullptr, nullptr, false));
+    const TextEffect* banner = nullptr;
+    for (int i = 0; i < 6.0f / kFrameTime && !banner; ++i) {  // the hint's wait, then the reshuffle
+        Move();
+        banner = g_ParticlesManager.FindTextEffect(TEXTFX_BANNER_ICON);
+    }
+    ASSERT_NE(banner, nullptr) << "no banner";
+    EXPECT_EQ(std::wstring(g_StringsManager.GetText(banner->stringIndex)), L"No more moves!");
+    for (int i = 0; i < 60 && banner->phase != TEXTFX_PHASE_HOLD; ++i) Move();
+    ASSERT_EQ(banner->phase, TEXTFX_PHASE_HOLD);
+    EXPECT_TRUE(Shot("no_moves_banner"));
+    EXPECT_GT(MaxBrightness(412, 330, 200, 50), 600) << "the banner's light letters across the middle";
+    for (int i = 0; i < kFrameCap && !(board.iBoardState == BOARD_INPUT && board.iSubState == 0); ++i) Move();
+    EXPECT_EQ(board.iBoardState, BOARD_INPUT);
+    EXPECT_EQ(board.iLevelResult, LEVEL_RESULT_NONE);
+    EXPECT_TRUE(board.FindPossibleMove(nullptr, nullptr, false)) << "the reshuffle left a move";
+    EXPECT_TRUE(Shot("no_moves_reshuffled"));
+}
+
 TEST_F(LevelWindowsTest, BannerWithoutItsSheetStillShowsItsText) {
     ReachMainMenu();
     const TextEffectBannerSources installed = g_ParticlesManager.bannerSources;
