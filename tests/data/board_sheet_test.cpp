@@ -229,4 +229,37 @@ TEST(BoardSheet, FlightBeamFadesInAcrossItsBand) {
     sheet.OnDestroyDevice();
 }
 
+// The display writes the count of tile layers left over the middle of the
+// tile-layer figure in its gold font; on a gold figure the digits were lost.
+TEST(BoardSheet, LayerFigureIsDarkWhereItsCountIsWritten) {
+    SpriteCollection sheet;
+    ASSERT_EQ(sheet.loadSpriteXML(L"Data/interfaces/igm_int.bsx"), S_OK);
+    HeadlessRenderer screen{64, 64};
+    ASSERT_TRUE(screen.Ok()) << screen.Error();
+    ASSERT_EQ(sheet.OnCreateDevice(&screen.Device()), S_OK);
+    plat::SpriteBatch batch(screen.Device());
+    g_pSprite = &batch;
+    screen.ResetState();
+    screen.Device().Clear(0xFF000000u);
+    batch.Begin();
+    sheet.DrawFrame(32.0f, 32.0f, IGM_ANIM_LAYER_FIGURE, 0, 0xFFFFFFFFu); // the point the count is centred on
+    batch.End();
+    const plat::Image figure = screen.Capture();
+    g_pSprite = nullptr;
+    sheet.OnDestroyDevice();
+    const auto brightness = [&](int x, int y) {
+        const uint32_t p = figure.pixels[static_cast<size_t>(y) * figure.width + x];
+        return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+    };
+    int sum = 0, n = 0, brightest = 0;
+    for (int y = 0; y < figure.height; ++y)
+        for (int x = 0; x < figure.width; ++x) {
+            brightest = std::max(brightest, brightness(x, y));
+            if (std::abs(x - 32) <= 14 && std::abs(y - 32) <= 9) sum += brightness(x, y), ++n; // two digits
+        }
+    EXPECT_LT(sum / n, 240) << "the middle under the digits";
+    EXPECT_GT(sum / n, 0) << "the figure is there under the digits";
+    EXPECT_GT(brightest, 400) << "the figure's light rim";
+}
+
 } // namespace

@@ -931,9 +931,14 @@ bool BuildHud(const Context& ctx) {
             }));
         AddHudAnim(s, 8, "TASK_ICONS", frames);
     }
+    // 9: the tile-layer figure, the count of layers left written over its
+    // middle in the display's gold font: two stacked tiles like the layers'
+    // goal picture, the front one dark so that the gold digits read on it.
     AddHudAnim(s, 9, "LAYER_FIGURE", {s.AddPictureFrame(48, 48, -24, -24, [](cairo_t* cr) {
-                                          RoundedRect(cr, 6, 6, 36, 36, 7);
-                                          FillAndOutline(cr, {0.9, 0.72, 0.3}, 0.9, {1, 1, 1}, 0.9, 2);
+                                          RoundedRect(cr, 12, 2, 34, 34, 6);
+                                          FillAndOutline(cr, FromHex(0x7A62C0), 1.0, FromHex(0x1C1040), 1.0, 1.5);
+                                          RoundedRect(cr, 5, 9, 36, 36, 6);
+                                          FillAndOutline(cr, FromHex(0x2E2A6E), 1.0, FromHex(0xB79CF0), 1.0, 2.5);
                                       })});
     {
         std::vector<int> frames;
