@@ -262,4 +262,35 @@ TEST(BoardSheet, LayerFigureIsDarkWhereItsCountIsWritten) {
     EXPECT_GT(brightest, 400) << "the figure's light rim";
 }
 
+// The goals that ask for powers or combos to be fired (kinds 21 to 39, one
+// per way of firing) each show what to fire; they all were the plain star of
+// the other goals, which also read as the star-shaped tokens of one colour.
+TEST(BoardSheet, EveryPowerGoalShowsItsOwnPicture) {
+    SpriteCollection sheet;
+    ASSERT_EQ(sheet.loadSpriteXML(L"Data/interfaces/igm_int.bsx"), S_OK);
+    HeadlessRenderer screen{48, 48};
+    ASSERT_TRUE(screen.Ok()) << screen.Error();
+    ASSERT_EQ(sheet.OnCreateDevice(&screen.Device()), S_OK);
+    plat::SpriteBatch batch(screen.Device());
+    g_pSprite = &batch;
+    const auto draw = [&](int kind) {
+        screen.ResetState();
+        screen.Device().Clear(0xFF000000u);
+        batch.Begin();
+        sheet.DrawFrame(24.0f, 24.0f, IGM_ANIM_TASK_ICONS, kind, 0xFFFFFFFFu);
+        batch.End();
+        return screen.Capture().pixels;
+    };
+    constexpr int kStarGoal = 20;  // a goal of no power of its own: the star
+    constexpr int kFirst = 21, kLast = 39;
+    ASSERT_GT(sheet.GetFramesCount(IGM_ANIM_TASK_ICONS), kLast);
+    std::vector<std::vector<uint32_t>> pictures;
+    for (int kind = kStarGoal; kind <= kLast; ++kind) pictures.push_back(draw(kind));
+    g_pSprite = nullptr;
+    sheet.OnDestroyDevice();
+    for (int a = kFirst; a <= kLast; ++a)
+        for (int b = kStarGoal; b < a; ++b)
+            EXPECT_NE(pictures[a - kStarGoal], pictures[b - kStarGoal]) << "goals " << a << " and " << b;
+}
+
 } // namespace

@@ -475,6 +475,101 @@ void ChapterPicture(cairo_t* cr, int w, int chapter, bool locked) {
 }
 
 constexpr int kTaskCollect = 7, kTaskLayers = 40, kTaskMorph = 46;
+// Goals 20 + T count the firings of activation type T (1 to 19).
+constexpr int kTaskFirstActivation = 21, kTaskLastActivation = 39;
+
+// The signs of the powers a goal asks to fire, drawn within a radius r.
+enum class PowerSign { Row, Column, DiagonalDown, DiagonalUp, Diagonals, Cross, Block, Plus, Bomb, Gem };
+
+// A light double-headed arrow through (x, y) along (dx, dy), r from the centre to each tip.
+void PowerArrow(cairo_t* cr, double x, double y, double dx, double dy, double r) {
+    const double head = r * 0.45, ax = x + dx * r, ay = y + dy * r, bx = x - dx * r, by = y - dy * r;
+    const double nx = -dy, ny = dx; // across the arrow
+    cairo_new_path(cr);
+    cairo_move_to(cr, bx, by);
+    cairo_line_to(cr, ax, ay);
+    for (const double sgn : {1.0, -1.0}) {
+        const double tx = x + sgn * dx * r, ty = y + sgn * dy * r;
+        cairo_move_to(cr, tx - sgn * dx * head + nx * head * 0.8, ty - sgn * dy * head + ny * head * 0.8);
+        cairo_line_to(cr, tx, ty);
+        cairo_line_to(cr, tx - sgn * dx * head - nx * head * 0.8, ty - sgn * dy * head - ny * head * 0.8);
+    }
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    StrokeHaloAndCore(cr, kInk, 0.9, r * 0.42, kPaleGold, 1.0, r * 0.2);
+}
+
+// Small squares: a 3 by 3 block, or the five cells of a plus.
+void PowerCells(cairo_t* cr, double x, double y, double r, bool plus) {
+    const double step = r * 0.66, side = r * 0.56;
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i) {
+            if (plus && i != 0 && j != 0) continue;
+            RoundedRect(cr, x + i * step - side / 2, y + j * step - side / 2, side, side, side * 0.2);
+            FillAndOutline(cr, kPaleGold, 1.0, kInk, 1.0, r * 0.08);
+        }
+}
+
+void PaintPowerSign(cairo_t* cr, PowerSign sign, double x, double y, double r) {
+    const double d = 0.7071;
+    switch (sign) {
+    case PowerSign::Row: PowerArrow(cr, x, y, 1, 0, r); break;
+    case PowerSign::Column: PowerArrow(cr, x, y, 0, 1, r); break;
+    case PowerSign::DiagonalDown: PowerArrow(cr, x, y, d, d, r); break;
+    case PowerSign::DiagonalUp: PowerArrow(cr, x, y, -d, d, r); break;
+    case PowerSign::Diagonals:
+        PowerArrow(cr, x, y, d, d, r);
+        PowerArrow(cr, x, y, -d, d, r);
+        break;
+    case PowerSign::Cross:
+        PowerArrow(cr, x, y, 1, 0, r);
+        PowerArrow(cr, x, y, 0, 1, r);
+        break;
+    case PowerSign::Block: PowerCells(cr, x, y, r, false); break;
+    case PowerSign::Plus: PowerCells(cr, x, y, r, true); break;
+    case PowerSign::Bomb:
+        cairo_arc(cr, x, y, r * 0.8, 0, 2 * kPi);
+        FillAndOutline(cr, FromHex(0x241A36), 1.0, kPaleGold, 1.0, r * 0.12);
+        for (int i = 0; i < 5; ++i) {
+            const double a = i * 2 * kPi / 5 - kPi / 2;
+            cairo_arc(cr, x + std::cos(a) * r * 0.42, y + std::sin(a) * r * 0.42, r * 0.16, 0, 2 * kPi);
+            Source(cr, FromHex(kTokenColours[i]));
+            cairo_fill(cr);
+        }
+        break;
+    case PowerSign::Gem: PaintTokenGem(cr, 0, x, y, r * 0.8); break;
+    }
+}
+
+// The two signs of a goal: a single power, or the two a combo swaps together.
+struct GoalSigns {
+    PowerSign first, second;
+    bool combo;
+};
+GoalSigns ActivationSigns(int type) {
+    using S = PowerSign;
+    switch (type) {
+    case 1: return {S::Row, S::Row, false};
+    case 2: return {S::Column, S::Column, false};
+    case 3: return {S::DiagonalDown, S::DiagonalDown, false};
+    case 4: return {S::DiagonalUp, S::DiagonalUp, false};
+    case 5: return {S::Diagonals, S::Diagonals, false};
+    case 6: return {S::Block, S::Block, false};
+    case 7: return {S::Bomb, S::Bomb, false};
+    case 8: return {S::Cross, S::Cross, false};
+    case 9: return {S::Bomb, S::Gem, true};
+    case 10: return {S::Block, S::Row, true};
+    case 11: return {S::Bomb, S::Row, true};
+    case 12: return {S::Bomb, S::Block, true};
+    case 13: return {S::Diagonals, S::Row, true};
+    case 14: return {S::Block, S::Diagonals, true};
+    case 15: return {S::Bomb, S::Diagonals, true};
+    case 16: return {S::Block, S::Block, true};
+    case 17: return {S::Bomb, S::Bomb, true};
+    case 18: return {S::Diagonals, S::Diagonals, true};
+    default: return {S::Plus, S::Plus, false};
+    }
+}
 
 } // namespace
 
@@ -505,6 +600,16 @@ void PaintGoalIcon(cairo_t* cr, int kind) {
         Source(cr, FromHex(0x6A3E18));
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
+    } else if (kind >= kTaskFirstActivation && kind <= kTaskLastActivation) {
+        // the power to fire, or the two a combo swaps together: a star here
+        // read as the star-shaped tokens of the fifth colour
+        const GoalSigns signs = ActivationSigns(kind - 20);
+        if (signs.combo) {
+            PaintPowerSign(cr, signs.first, c - 7, c - 7, 10);
+            PaintPowerSign(cr, signs.second, c + 7, c + 7, 10);
+        } else {
+            PaintPowerSign(cr, signs.first, c, c, 15);
+        }
     } else {
         PaintStar(cr, c, c + 1, 13, true);
     }
