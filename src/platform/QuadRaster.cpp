@@ -118,23 +118,11 @@ SpriteTriangles MakeTriangles(const RasterSprite& s, bool centred = false) {
     return out;
 }
 
-// Whether the dots [x0, x1) x [y0, y1) of the output can meet a texel with
-// some alpha: the texels the corners map to, grown by one, hold one.
-bool BlockMayShow(const RasterSprite& s, const SpriteTriangles& st, double x0, double y0, double x1, double y1) {
-    if (!s.visibleCounts) return true;
+// Whether texels the dots between texel positions [uMin, uMax] x [vMin,
+// vMax] (from the sprite's top-left texel) reach, grown by one, hold one
+// with some alpha.
+bool TexelsMayShow(const RasterSprite& s, double uMin, double uMax, double vMin, double vMax) {
     const int w = s.right - s.left, h = s.bottom - s.top;
-    double uMin = 1e30, uMax = -1e30, vMin = 1e30, vMax = -1e30;
-    for (const Triangle& t : st.t) {
-        if (!t.valid) continue;
-        for (double px : {x0, x1})
-            for (double py : {y0, y1}) {
-                const double u = t.u.At(px, py) - s.left, v = t.v.At(px, py) - s.top;
-                uMin = std::min(uMin, u);
-                uMax = std::max(uMax, u);
-                vMin = std::min(vMin, v);
-                vMax = std::max(vMax, v);
-            }
-    }
     // A quad shrunk to almost nothing maps a dot to texels far outside any
     // int: the texel position is bounded before it becomes one.
     const auto texel = [](double at, int step, int limit) {
@@ -148,6 +136,78 @@ bool BlockMayShow(const RasterSprite& s, const SpriteTriangles& st, double x0, d
     const size_t stride = static_cast<size_t>(w + 1);
     return c[b * stride + r] - c[t * stride + r] - c[b * stride + l] + c[t * stride + l] != 0;
 }
+
+// Whether the dots [x0, x1) x [y0, y1) of the output can meet a texel with
+// some alpha: the texels the corners map to, grown by one, hold one.
+bool BlockMayShow(const RasterSprite& s, const SpriteTriangles& st, double x0, double y0, double x1, double y1) {
+    if (!s.visibleCounts) return true;
+    double uMin = 1e30, uMax = -1e30, vMin = 1e30, vMax = -1e30;
+    for (const Triangle& t : st.t) {
+        if (!t.valid) continue;
+        for (double px : {x0, x1})
+            for (double py : {y0, y1}) {
+                const double u = t.u.At(px, py) - s.left, v = t.v.At(px, py) - s.top;
+                uMin = std::min(uMin, u);
+                uMax = std::max(uMax, u);
+                vMin = std::min(vMin, v);
+                vMax = std::max(vMax, v);
+            }
+    }
+    return TexelsMayShow(s, uMin, uMax, vMin, vMax);
+}
+
+// BlockMayShow for each block of kRasterBlock dots of a tile's dots [x0,
+// x1) x [y0, y1), the blocks' corners mapped once each rather than once
+// for every block they belong to (the same positions, so the same answers).
+class TileBlocks {
+public:
+    TileBlocks(const RasterSprite& s, const SpriteTriangles& st, int x0, int y0, int x1, int y1) : s_(s) {
+        columns_ = (x1 - x0 + kRasterBlock - 1) / kRasterBlock;
+        rows_ = (y1 - y0 + kRasterBlock - 1) / kRasterBlock;
+        if (!s.visibleCounts) return;
+        double xs[kMost], ys[kMost];
+        for (int i = 0; i <= columns_; ++i) xs[i] = std::min(x1, x0 + i * kRasterBlock);
+        for (int j = 0; j <= rows_; ++j) ys[j] = std::min(y1, y0 + j * kRasterBlock);
+        for (const Triangle& t : st.t) {
+            if (!t.valid) continue;
+            Corners& c = corners_[triangles_++];
+            for (int j = 0; j <= rows_; ++j)
+                for (int i = 0; i <= columns_; ++i) {
+                    c.u[j][i] = t.u.At(xs[i], ys[j]) - s.left;
+                    c.v[j][i] = t.v.At(xs[i], ys[j]) - s.top;
+                }
+        }
+    }
+    int Columns() const { return columns_; }
+    int Rows() const { return rows_; }
+    // Block (i, j) from the tile's top-left block.
+    bool MayShow(int i, int j) const {
+        if (!s_.visibleCounts) return true;
+        double uMin = 1e30, uMax = -1e30, vMin = 1e30, vMax = -1e30;
+        for (int k = 0; k < triangles_; ++k) {
+            const Corners& c = corners_[k];
+            for (int dj = 0; dj < 2; ++dj)
+                for (int di = 0; di < 2; ++di) {
+                    const double u = c.u[j + dj][i + di], v = c.v[j + dj][i + di];
+                    uMin = std::min(uMin, u);
+                    uMax = std::max(uMax, u);
+                    vMin = std::min(vMin, v);
+                    vMax = std::max(vMax, v);
+                }
+        }
+        return TexelsMayShow(s_, uMin, uMax, vMin, vMax);
+    }
+
+private:
+    static constexpr int kMost = kRasterTile / kRasterBlock + 1;
+    struct Corners {
+        double u[kMost][kMost], v[kMost][kMost]; // [row][column]
+    };
+    const RasterSprite& s_;
+    int columns_ = 0, rows_ = 0;
+    int triangles_ = 0;
+    Corners corners_[2];
+};
 
 // The dots [lo, hi) of output row y (centres at y + 0.5) inside the triangle.
 bool RowSpan(const Triangle& t, int y, int x0, int x1, int& lo, int& hi) {
@@ -419,9 +479,13 @@ struct FilterTable {
     const uint32_t* values = nullptr;
     size_t stride = 0;
     int32_t width = 0, height = 0; // the sprite's texels
+    // At the same index: 1 when a sample there meets a value that is not 0
+    // (the value, its right, lower and lower-right neighbours), else 0; one
+    // byte to test instead of four values.
+    const uint8_t* lit = nullptr;
 };
 
-void FillFilterTable(const RasterSprite& s, std::vector<uint32_t>& out, FilterTable& table) {
+void FillFilterTable(const RasterSprite& s, std::vector<uint32_t>& out, std::vector<uint8_t>& lit, FilterTable& table) {
     const int w = s.right - s.left, h = s.bottom - s.top;
     const size_t stride = static_cast<size_t>(w) + 1;
     out.resize(stride * (static_cast<size_t>(h) + 1));
@@ -445,7 +509,13 @@ void FillFilterTable(const RasterSprite& s, std::vector<uint32_t>& out, FilterTa
         }
         dst[w] = dst[w - 1];
     }
-    table = FilterTable{out.data(), stride, w, h};
+    lit.assign(out.size(), 0);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* at = out.data() + static_cast<size_t>(y) * stride;
+        uint8_t* flag = lit.data() + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < w; ++x) flag[x] = (at[x] | at[x + 1] | at[x + stride] | at[x + stride + 1]) != 0;
+    }
+    table = FilterTable{out.data(), stride, w, h, lit.data()};
 }
 
 // 255 * 65536 / a, rounded: straight colour from premultiplied by one
@@ -523,6 +593,7 @@ bool RasterRowFiltered(const RasterSprite& s, const Triangle& tri, const FilterT
     const int32_t du = static_cast<int32_t>(tri.u.a * kOne), dv = static_cast<int32_t>(tri.v.a * kOne);
     const int32_t uMax = (table.width - 1) << 16, vMax = (table.height - 1) << 16;
     const uint32_t* const values = table.values;
+    const uint8_t* const lit = table.lit;
     const size_t stride = table.stride;
     uint32_t* const out = row - rowOrigin;
     uint32_t any = 0;
@@ -559,8 +630,7 @@ bool RasterRowFiltered(const RasterSprite& s, const Triangle& tri, const FilterT
             const uint32_t* const at1 = values + index[1];
             const uint32_t* const at2 = values + index[2];
             const uint32_t* const at3 = values + index[3];
-            if ((at0[0] | at0[1] | at0[stride] | at0[stride + 1] | at1[0] | at1[1] | at1[stride] | at1[stride + 1] |
-                 at2[0] | at2[1] | at2[stride] | at2[stride + 1] | at3[0] | at3[1] | at3[stride] | at3[stride + 1]) == 0) {
+            if ((lit[index[0]] | lit[index[1]] | lit[index[2]] | lit[index[3]]) == 0) {
                 if constexpr (!kAccumulate) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_setzero_si128());
                 continue;
             }
@@ -662,10 +732,11 @@ void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTar
     const bool eager = texelCount <= static_cast<size_t>(area.Width()) * area.Height();
     const bool plain = s.colour == 0xFFFFFFFFu && !s.additive && !t.accumulate;
     static thread_local std::vector<uint32_t> cache;
+    static thread_local std::vector<uint8_t> lit;
     TexelTable table;
     FilterTable filter;
     if (filtered) {
-        FillFilterTable(s, cache, filter);
+        FillFilterTable(s, cache, lit, filter);
     } else if (eager && plain) {
         table = TexelTable{s.texels, static_cast<size_t>(s.stride), 0, 0};
     } else if (eager) {
@@ -724,23 +795,25 @@ void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTar
             // Within the tile, only bands of blocks that may meet a visible
             // texel are rasterised (thin rays leave most blocks empty).
             bool any = false;
-            for (int by = y0; by < y1; by += kRasterBlock) {
-                const int byEnd = std::min(y1, by + kRasterBlock);
+            const TileBlocks blocks(s, st, x0, y0, x1, y1);
+            for (int j = 0; j < blocks.Rows(); ++j) {
+                const int by = y0 + j * kRasterBlock, byEnd = std::min(y1, by + kRasterBlock);
                 int segStart = -1;
-                for (int bx = x0;; bx += kRasterBlock) {
-                    const bool last = bx >= x1;
-                    const bool shows = !last && BlockMayShow(s, st, bx, by, std::min(x1, bx + kRasterBlock), byEnd);
+                for (int i = 0; i <= blocks.Columns(); ++i) {
+                    const int bx = x0 + i * kRasterBlock;
+                    const bool shows = i < blocks.Columns() && blocks.MayShow(i, j);
                     if (shows && segStart < 0) segStart = bx;
                     if (!shows && segStart >= 0) {
                         const int segEnd = std::min(x1, bx);
                         for (int y = by; y < byEnd; ++y)
-                            for (int k = 0; k < 2; ++k)
-                                any |= RasterRow(t.accumulate, s, st.t[k], spans[k][size_t(y - area.y0)], y,
-                                                 segStart, segEnd, rowAt(y), t.originX, cache.data(),
-                                                 tableIfAny, filterIfAny, centred.t[k]);
+                            for (int k = 0; k < 2; ++k) {
+                                const Span& span = spans[k][size_t(y - area.y0)];
+                                if (std::max(segStart, span.lo) >= std::min(segEnd, span.hi)) continue;
+                                any |= RasterRow(t.accumulate, s, st.t[k], span, y, segStart, segEnd, rowAt(y),
+                                                 t.originX, cache.data(), tableIfAny, filterIfAny, centred.t[k]);
+                            }
                         segStart = -1;
                     }
-                    if (last) break;
                 }
             }
             if (any && !t.accumulate) flag = 1;

@@ -242,6 +242,93 @@ TEST(TexelRegion, FindsTheTurnsUnderWhichASpriteLooksTheSame) {
     EXPECT_NEAR(detail::InvisibleTurnDistance(2 * pi - 0.2f, 1), 0.2f, 1e-5f);
 }
 
+
+// Thin spokes out of a centre with nothing between them, as the menu's rays:
+// most blocks of dots under a turned copy meet only empty texels and are
+// passed over. Passing them over must not change a dot: the raster with the
+// counts of visible texels is the raster without them.
+TEST(QuadRaster, BlocksPassedOverForEmptyTexelsChangeNoDot) {
+    const int n = 64;
+    std::vector<uint32_t> spokes(size_t(n) * n, 0u);
+    for (int k = 0; k < 8; ++k) {
+        const float a = 0.26f + k * 3.14159265f / 4.0f;
+        for (float r = 2.0f; r < 30.0f; r += 0.25f) {
+            const int x = int(32.0f + r * std::cos(a)), y = int(32.0f + r * std::sin(a));
+            spokes[size_t(y) * n + x] = (uint32_t(255 - int(r) * 7) << 24) | 0x00F0E0FFu;
+        }
+    }
+    const std::vector<uint32_t> counts = detail::CountVisibleTexels(spokes.data(), n, 0, 0, n, n);
+    const struct {
+        const char* name;
+        float angle, scale;
+        bool additive, linear, accumulate;
+        uint32_t colour;
+    } cases[] = {
+        {"enlarged about six times, added, filtered", 0.15f, 5.6f, true, true, true, 0x88FFFFFF},
+        {"enlarged, added into a fresh raster", -2.9f, 4.1f, true, true, false, 0xFFFFFFFF},
+        {"enlarged, blended, filtered", 1.1f, 3.3f, false, true, false, 0xC0FF8040},
+        {"enlarged, nearest texels", 0.7f, 5.0f, true, false, true, 0xFFFFFFFF},
+        {"at about its own size", 2.3f, 1.1f, false, true, false, 0xFFFFFFFF},
+        {"shrunk", -0.4f, 0.45f, true, true, true, 0xFFFFFFFF},
+    };
+    constexpr int kW = 500, kH = 420;
+    constexpr int T = detail::kRasterTile;
+    const int tilesX = (kW + T - 1) / T, tilesY = (kH + T - 1) / T;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        detail::RasterSprite s;
+        s.texels = spokes.data();
+        s.stride = n;
+        s.right = s.bottom = n;
+        const float hw = n * 0.5f * c.scale, cs = std::cos(c.angle), sn = std::sin(c.angle);
+        auto corner = [&](float x, float y) {
+            return detail::RasterPoint{std::trunc(250.5f + x * cs - y * sn), std::trunc(210.5f + x * sn + y * cs)};
+        };
+        s.topLeft = corner(-hw, -hw);
+        s.topRight = corner(hw, -hw);
+        s.bottomRight = corner(hw, hw);
+        s.bottomLeft = corner(-hw, hw);
+        s.colour = c.colour;
+        s.additive = c.additive;
+        s.linear = c.linear;
+        const detail::DotRect area = detail::RasterBounds(s, detail::DotRect{0, 0, kW, kH});
+        ASSERT_FALSE(area.Empty());
+        // What a raster shows: the dots of the tiles it flagged, 0 elsewhere.
+        auto raster = [&](const uint32_t* visible) {
+            std::vector<uint32_t> dots(size_t(kW) * kH, 0xDEADBEEFu);
+            std::vector<uint8_t> tiles(size_t(tilesX) * tilesY, 0);
+            detail::RasterSprite sprite = s;
+            sprite.visibleCounts = visible;
+            detail::RasterTarget target;
+            target.pixels = dots.data();
+            target.pitch = target.width = kW;
+            target.height = kH;
+            target.tilesX = tilesX;
+            target.tiles = &tiles;
+            target.accumulate = c.accumulate;
+            detail::RasterizeSprite(sprite, area, target);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    if (!tiles[size_t(y / T) * tilesX + x / T]) dots[size_t(y) * kW + x] = 0;
+            return dots;
+        };
+        const std::vector<uint32_t> skipping = raster(counts.data()), everything = raster(nullptr);
+        // A row's texel steps start again where its run of blocks starts, so
+        // a dot may come out a level or two apart; none may go or come.
+        int lit = 0, lost = 0, added = 0, worst = 0;
+        for (size_t i = 0; i < everything.size(); ++i) {
+            const uint32_t a = skipping[i], b = everything[i];
+            lit += b != 0;
+            lost += b != 0 && a == 0;
+            added += a != 0 && b == 0;
+            for (int shift : {24, 16, 8, 0}) worst = std::max(worst, std::abs(Ch(a, shift) - Ch(b, shift)));
+        }
+        EXPECT_GT(lit, 50) << "the spokes show";
+        EXPECT_EQ(lost, 0);
+        EXPECT_EQ(added, 0);
+        EXPECT_LE(worst, 16);
+    }
+}
 TEST(SoftwareDraw, TurnedSpritesLookAsSdlsTrianglePathDrawsThem) {
     const struct {
         const char* name;
