@@ -1,5 +1,6 @@
 #include "platform/RenderDevice.h"
 
+#include "platform/DotRows.h"
 #include "platform/QuadRaster.h"
 #include "platform/RendererChoice.h"
 #include "platform/SdlPrivate.h"
@@ -79,6 +80,8 @@ struct RenderDevice::Impl {
     bool software = false;
     SDL_Texture* scratch = nullptr;
     int scratchWidth = 0, scratchHeight = 0;
+    uint32_t* scratchTexels = nullptr; // as last locked (the software renderer's own memory)
+    int scratchPitch = 0;
     std::vector<uint8_t> tiles;
     // Turned additive sprites are summed (saturating, so in any order) in
     // the accumulator, held locked, and blitted once, before the next draw
@@ -88,6 +91,15 @@ struct RenderDevice::Impl {
     uint32_t* accumulated = nullptr; // the locked texels while summing
     int accumulatedPitch = 0;
     std::vector<uint8_t> accumulatedTiles;
+    // The target the device writes dots into itself (null: only through
+    // SDL) and the dots drawing may change, asked of SDL once while the clip
+    // stays: a frame's many small sprites would otherwise ask each time.
+    struct DirectTargetCache {
+        bool known = false;
+        SDL_Surface* target = nullptr;
+        detail::DotRect drawable;
+    };
+    mutable DirectTargetCache direct;
     // A whole-target clear waits for the next draw, which may cover it.
     bool clearPending = false;
     uint32_t clearColour = 0;
@@ -208,6 +220,7 @@ SDL_BlendMode ToSdlBlend(BlendMode mode) {
 void DropScratch(RenderDevice::Impl& d) {
     if (d.scratch) SDL_DestroyTexture(d.scratch);
     d.scratch = nullptr;
+    d.scratchTexels = nullptr;
     d.scratchWidth = d.scratchHeight = 0;
     if (d.accumulator) SDL_DestroyTexture(d.accumulator);
     d.accumulator = nullptr;
@@ -232,6 +245,8 @@ void FillCaps(SDL_Renderer* renderer, Capabilities& caps) {
 void ApplyClip(const RenderDevice::Impl& d);
 void ForgetUnusedScaled(RenderDevice::Impl& d);
 void FlushAccumulated(RenderDevice::Impl& d);
+SDL_Surface* DirectTarget(RenderDevice::Impl& d);
+detail::DotRect DrawableDots(const RenderDevice::Impl& d);
 
 // Adds the time of one renderer call to the device's account while timing is on.
 class RendererTimer {
@@ -280,6 +295,7 @@ void ReleaseDeviceWindow(RenderDevice* device) {
     if (d.renderer) SDL_DestroyRenderer(d.renderer);
     d.renderer = nullptr;
     d.window = nullptr;
+    d.direct.known = false;
     d.lost = true;
 }
 } // namespace detail
@@ -366,6 +382,7 @@ bool RenderDevice::IsLost() const { return impl_->lost; }
 
 bool RenderDevice::Reset(const DeviceParams& asked) {
     Impl& d = *impl_;
+    d.direct.known = false;
     DeviceParams params = asked;
     if (!d.renderer || params.backBufferWidth <= 0 || params.backBufferHeight <= 0) return false;
     if (d.surface) {
@@ -487,6 +504,7 @@ bool ViewportIsWhole(const RenderDevice::Impl& d) {
 void ApplyClip(const RenderDevice::Impl& d) {
     const SDL_Rect r = OutputRect(d, d.viewport.x, d.viewport.y, d.viewport.width, d.viewport.height);
     SDL_RenderSetClipRect(d.renderer, &r);
+    d.direct.known = false;
 }
 
 // Carries out a clear of the whole target that is still waiting.
@@ -550,6 +568,7 @@ bool RenderDevice::Present() {
         RendererTimer timer(d);
         SDL_RenderPresent(d.renderer);
     }
+    d.direct.known = false; // the window's surface may be made anew before the next frame
     ForgetUnusedScaled(d);
     return !d.lost;
 }
@@ -829,14 +848,50 @@ void Record(RenderDevice::Impl& d, const Texture* texture, bool axisAligned) {
     d.observer(r);
 }
 
+// Texels as the CPU sees them: a texture's kept pixels or a scaled copy's.
+struct TexelSource {
+    SDL_Texture* texture = nullptr;
+    const uint32_t* texels = nullptr; // null: only the renderer reads them
+    int stride = 0;
+    const std::vector<detail::TileKind>* tiles = nullptr; // of a scaled copy
+};
+
+// An opaque copy or a blend of texels at their own size without modulation,
+// done straight into the target's dots as SDL's blitter does it (see
+// DotRows.h); false leaves it to SDL.
+bool BlitDirect(RenderDevice::Impl& d, const TexelSource& from, const SDL_Rect& src, const SDL_Rect& dst,
+                SDL_BlendMode blend, uint32_t colour) {
+    if (!from.texels || colour != 0xFFFFFFFFu || src.w != dst.w || src.h != dst.h) return false;
+    if (blend != SDL_BLENDMODE_NONE && blend != SDL_BLENDMODE_BLEND) return false;
+    if (!d.direct.known) {
+        d.direct.target = DirectTarget(d);
+        d.direct.drawable = DrawableDots(d);
+        d.direct.known = true;
+    }
+    SDL_Surface* target = d.direct.target;
+    if (!target) return false;
+    const detail::DotRect& drawable = d.direct.drawable;
+    const int x0 = std::max(dst.x, drawable.x0), y0 = std::max(dst.y, drawable.y0);
+    const int x1 = std::min(dst.x + dst.w, drawable.x1), y1 = std::min(dst.y + dst.h, drawable.y1);
+    FlushClear(d);
+    RendererTimer timer(d);
+    // What SDL has queued goes onto the target first.
+    SDL_RenderFlush(d.renderer);
+    const bool keepAlpha = target->format->format == SDL_PIXELFORMAT_ARGB8888;
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * target->pitch) + x0;
+        const uint32_t* texels = from.texels + size_t(src.y + y - dst.y) * from.stride + (src.x + x0 - dst.x);
+        if (blend == SDL_BLENDMODE_NONE) detail::CopyRow(row, texels, x1 - x0, keepAlpha);
+        else detail::BlendRow(row, texels, x1 - x0);
+    }
+    return true;
+}
+
 // One blit: the texels src onto the dots dst (scaled when the sizes differ).
 // A plain copy that covers the whole target does away with a waiting clear.
-void Blit(RenderDevice::Impl& d, SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_BlendMode blend,
-          uint32_t colour) {
+void Blit(RenderDevice::Impl& d, const TexelSource& from, const SDL_Rect& src, const SDL_Rect& dst,
+          SDL_BlendMode blend, uint32_t colour) {
     if (blend != SDL_BLENDMODE_ADD) FlushAccumulated(d);
-    SDL_SetTextureBlendMode(texture, blend);
-    SDL_SetTextureColorMod(texture, Uint8(colour >> 16), Uint8(colour >> 8), Uint8(colour));
-    SDL_SetTextureAlphaMod(texture, Uint8(colour >> 24));
     if (d.clearPending && blend == SDL_BLENDMODE_NONE) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(d.renderer, &w, &h);
@@ -845,6 +900,11 @@ void Blit(RenderDevice::Impl& d, SDL_Texture* texture, const SDL_Rect& src, cons
         auto covers = [w, h](const SDL_Rect& r) { return r.x <= 0 && r.y <= 0 && r.x + r.w >= w && r.y + r.h >= h; };
         if ((SDL_RectEmpty(&clip) || covers(clip)) && covers(dst)) d.clearPending = false;
     }
+    if (BlitDirect(d, from, src, dst, blend, colour)) return;
+    SDL_Texture* texture = from.texture;
+    SDL_SetTextureBlendMode(texture, blend);
+    SDL_SetTextureColorMod(texture, Uint8(colour >> 16), Uint8(colour >> 8), Uint8(colour));
+    SDL_SetTextureAlphaMod(texture, Uint8(colour >> 24));
     FlushClear(d);
     RendererTimer timer(d);
     SDL_RenderCopy(d.renderer, texture, &src, &dst);
@@ -890,7 +950,9 @@ uint32_t* LockScratch(RenderDevice::Impl& d, const detail::DotRect& area, int& p
     RendererTimer timer(d);
     if (SDL_LockTexture(d.scratch, &lockRect, &pixels, &pitch) != 0) return nullptr;
     pitch /= 4;
-    return static_cast<uint32_t*>(pixels);
+    d.scratchTexels = static_cast<uint32_t*>(pixels);
+    d.scratchPitch = pitch;
+    return d.scratchTexels;
 }
 
 // A rectangle of tiles [x0, x1) x [y0, y1) of one class.
@@ -944,7 +1006,7 @@ void BlitScratch(RenderDevice::Impl& d, const detail::DotRect& area, SDL_BlendMo
         const int x1 = std::min(area.Width(), r.x1 * T), y1 = std::min(area.Height(), r.y1 * T);
         const SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
         const SDL_Rect dst{area.x0 + x0, area.y0 + y0, x1 - x0, y1 - y0};
-        Blit(d, d.scratch, src, dst, blend, 0xFFFFFFFFu);
+        Blit(d, TexelSource{d.scratch, d.scratchTexels, d.scratchPitch}, src, dst, blend, 0xFFFFFFFFu);
     }
 }
 
@@ -994,29 +1056,6 @@ SDL_Surface* DirectTarget(RenderDevice::Impl& d) {
     return s;
 }
 
-// What SDL's additive blit of opaque summed dots does to a row: each colour
-// byte saturates, the target's alpha stays (an XRGB target's top byte is
-// left 0, as SDL writes it).
-void AddRow(uint32_t* dst, const uint32_t* src, int n, bool keepAlpha) {
-    int k = 0;
-#if defined(__SSE2__)
-    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
-    const __m128i kept = keepAlpha ? _mm_set1_epi32(-1) : rgb;
-    for (; k + 4 <= n; k += 4) {
-        __m128i* at = reinterpret_cast<__m128i*>(dst + k);
-        const __m128i add = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k)), rgb);
-        _mm_storeu_si128(at, _mm_and_si128(_mm_adds_epu8(_mm_loadu_si128(at), add), kept));
-    }
-#endif
-    for (; k < n; ++k) {
-        const uint32_t p = src[k], q = dst[k];
-        const uint32_t r = std::min(255u, ((q >> 16) & 0xFFu) + ((p >> 16) & 0xFFu));
-        const uint32_t g = std::min(255u, ((q >> 8) & 0xFFu) + ((p >> 8) & 0xFFu));
-        const uint32_t b = std::min(255u, (q & 0xFFu) + (p & 0xFFu));
-        dst[k] = (keepAlpha ? q & 0xFF000000u : 0u) | (r << 16) | (g << 8) | b;
-    }
-}
-
 // Adds what the accumulator summed to the target, over the whole output
 // (each sprite was clipped when it was summed): straight into the target's
 // dots where the device can (SDL's additive blit costs several times more),
@@ -1046,7 +1085,7 @@ void FlushAccumulated(RenderDevice::Impl& d) {
             const SDL_Rect rect = rectOf(r);
             for (int y = rect.y; y < rect.y + rect.h; ++y) {
                 auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * target->pitch);
-                AddRow(row + rect.x, d.accumulated + size_t(y) * d.accumulatedPitch + rect.x, rect.w, keepAlpha);
+                detail::AddRow(row + rect.x, d.accumulated + size_t(y) * d.accumulatedPitch + rect.x, rect.w, keepAlpha);
             }
         }
         d.accumulated = nullptr;
@@ -1058,7 +1097,7 @@ void FlushAccumulated(RenderDevice::Impl& d) {
     SDL_RenderSetClipRect(d.renderer, nullptr);
     for (const TileRect& r : rects) {
         const SDL_Rect rect = rectOf(r);
-        Blit(d, d.accumulator, rect, rect, SDL_BLENDMODE_ADD, 0xFFFFFFFFu);
+        Blit(d, TexelSource{d.accumulator}, rect, rect, SDL_BLENDMODE_ADD, 0xFFFFFFFFu);
     }
     ApplyClip(d);
 }
@@ -1125,7 +1164,7 @@ bool DrawTurned(RenderDevice::Impl& d, const Texture& texture, Texture::Native::
 
 // A large sprite at its own size, white, in runs of tiles: empty tiles are
 // left out and, in normal blending, opaque ones copied without blending.
-void BlitTiled(RenderDevice::Impl& d, SDL_Texture* texture, const std::vector<detail::TileKind>& kinds,
+void BlitTiled(RenderDevice::Impl& d, const TexelSource& from, const std::vector<detail::TileKind>& kinds,
                const SDL_Rect& src, const SDL_Rect& dst, uint32_t colour) {
     using detail::TileKind;
     constexpr int T = detail::kRegionTile;
@@ -1142,7 +1181,7 @@ void BlitTiled(RenderDevice::Impl& d, SDL_Texture* texture, const std::vector<de
     for (const TileRect& r : rects) {
         const int x0 = r.x0 * T, y0 = r.y0 * T;
         const int w = std::min(src.w, r.x1 * T) - x0, h = std::min(src.h, r.y1 * T) - y0;
-        Blit(d, texture, SDL_Rect{src.x + x0, src.y + y0, w, h}, SDL_Rect{dst.x + x0, dst.y + y0, w, h},
+        Blit(d, from, SDL_Rect{src.x + x0, src.y + y0, w, h}, SDL_Rect{dst.x + x0, dst.y + y0, w, h},
              r.cls == kCopy ? SDL_BLENDMODE_NONE : ToSdlBlend(d.blend), colour);
     }
 }
@@ -1167,14 +1206,6 @@ bool DrawModulated(RenderDevice::Impl& d, const uint32_t* texels, int stride, co
 
 constexpr uint64_t kScaledKeepFrames = 30;
 constexpr size_t kScaledBudgetBytes = size_t(24) << 20;
-
-// Texels as the CPU sees them: a texture's kept pixels or a scaled copy's.
-struct TexelSource {
-    SDL_Texture* texture = nullptr;
-    const uint32_t* texels = nullptr;
-    int stride = 0;
-    const std::vector<detail::TileKind>* tiles = nullptr; // of a scaled copy
-};
 
 // The texel rectangle stretched to width by height as SDL's own scaled blit
 // stretches it (the same routine), in a texture of its own; empty when that
@@ -1337,9 +1368,9 @@ bool DrawSoftwareSprite(RenderDevice::Impl& d, const Texture& texture, SDL_Textu
                     detail::ClassifyTiles(texture.Texels(), texture.TexelPitch(), left, top, right, bottom);
             kinds = &region.tiles;
         }
-        BlitTiled(d, from.texture, *kinds, src, dst, colour);
+        BlitTiled(d, from, *kinds, src, dst, colour);
     } else {
-        Blit(d, from.texture, src, dst, opaque ? SDL_BLENDMODE_NONE : ToSdlBlend(d.blend), colour);
+        Blit(d, from, src, dst, opaque ? SDL_BLENDMODE_NONE : ToSdlBlend(d.blend), colour);
     }
     Record(d, &texture, true);
     return true;

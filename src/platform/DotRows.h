@@ -1,0 +1,33 @@
+#pragma once
+// What SDL's software blitter does to a row of 32-bit dots when it copies,
+// blends or adds ARGB texels at their own size without modulation, done here
+// several dots a step straight into the target's memory: SDL does each of
+// these a dot at a time (and through its command queue, one call a sprite),
+// which made whole-screen copies and the many small blended tiles of a
+// window's frame the largest part of its cost. The results are SDL's, dot for
+// dot. Private to src/platform; no SDL in here.
+//
+// The target is ARGB or XRGB (keepAlpha false): an XRGB target's top byte is
+// written as SDL writes it.
+
+#include <cstdint>
+
+namespace plat::detail {
+
+// An opaque copy: the texels as they are onto an ARGB target; onto an XRGB
+// one with the top byte 0.
+void CopyRow(uint32_t* dst, const uint32_t* src, int n, bool keepAlpha);
+
+// Normal blending of texels with straight alpha: a texel without alpha
+// leaves the dot, an opaque one replaces it (its alpha byte too), and the
+// others weigh each byte b of the dot and s of the texel, alpha a, as
+// (s * a >> 8) + (b * (255 - a) >> 8), with 255 in place of a for the alpha
+// byte's own s.
+void BlendRow(uint32_t* dst, const uint32_t* src, int n);
+
+// Additive blending of texels whose colour bytes are what they add (alpha
+// ignored): each colour byte saturates; the target's alpha stays on an ARGB
+// target and is 0 on an XRGB one.
+void AddRow(uint32_t* dst, const uint32_t* src, int n, bool keepAlpha);
+
+} // namespace plat::detail
