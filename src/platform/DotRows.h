@@ -1,6 +1,7 @@
 #pragma once
-// What SDL's software blitter does to a row of 32-bit dots when it copies,
-// blends or adds ARGB texels at their own size without modulation, done here
+// What SDL's software blitter does to a row of 32-bit dots when it copies or
+// blends ARGB texels at their own size without modulation, or adds them
+// (modulated or not), done here
 // several dots a step straight into the target's memory: SDL does each of
 // these a dot at a time (and through its command queue, one call a sprite),
 // which made whole-screen copies and the many small blended tiles of a
@@ -29,5 +30,11 @@ void BlendRow(uint32_t* dst, const uint32_t* src, int n);
 // ignored): each colour byte saturates; the target's alpha stays on an ARGB
 // target and is 0 on an XRGB one.
 void AddRow(uint32_t* dst, const uint32_t* src, int n, bool keepAlpha);
+
+// Additive blending of texels with straight alpha modulated by colour
+// (ARGB): each colour byte of a texel is scaled by the colour's and then by
+// the modulated alpha (x * y / 255 rounded down, each time) and added as
+// AddRow adds.
+void AddModulatedRow(uint32_t* dst, const uint32_t* src, int n, uint32_t colour, bool keepAlpha);
 
 } // namespace plat::detail

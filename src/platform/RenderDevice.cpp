@@ -857,12 +857,13 @@ struct TexelSource {
 };
 
 // An opaque copy or a blend of texels at their own size without modulation,
-// done straight into the target's dots as SDL's blitter does it (see
-// DotRows.h); false leaves it to SDL.
+// or an additive one with or without, done straight into the target's dots
+// as SDL's blitter does it (see DotRows.h); false leaves it to SDL.
 bool BlitDirect(RenderDevice::Impl& d, const TexelSource& from, const SDL_Rect& src, const SDL_Rect& dst,
                 SDL_BlendMode blend, uint32_t colour) {
-    if (!from.texels || colour != 0xFFFFFFFFu || src.w != dst.w || src.h != dst.h) return false;
-    if (blend != SDL_BLENDMODE_NONE && blend != SDL_BLENDMODE_BLEND) return false;
+    if (!from.texels || src.w != dst.w || src.h != dst.h) return false;
+    if (blend != SDL_BLENDMODE_ADD && (colour != 0xFFFFFFFFu || (blend != SDL_BLENDMODE_NONE && blend != SDL_BLENDMODE_BLEND)))
+        return false;
     if (!d.direct.known) {
         d.direct.target = DirectTarget(d);
         d.direct.drawable = DrawableDots(d);
@@ -882,7 +883,8 @@ bool BlitDirect(RenderDevice::Impl& d, const TexelSource& from, const SDL_Rect& 
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * target->pitch) + x0;
         const uint32_t* texels = from.texels + size_t(src.y + y - dst.y) * from.stride + (src.x + x0 - dst.x);
         if (blend == SDL_BLENDMODE_NONE) detail::CopyRow(row, texels, x1 - x0, keepAlpha);
-        else detail::BlendRow(row, texels, x1 - x0);
+        else if (blend == SDL_BLENDMODE_BLEND) detail::BlendRow(row, texels, x1 - x0);
+        else detail::AddModulatedRow(row, texels, x1 - x0, colour, keepAlpha);
     }
     return true;
 }

@@ -42,17 +42,21 @@ std::vector<uint32_t> SummedTexels(std::mt19937& random) {
     return t;
 }
 
-enum class Op { Copy, Blend, Add };
+enum class Op { Copy, Blend, Add, AddModulated };
 
 TEST(DotRows, RowsComeOutAsSdlsBlitOfTheSameTexels) {
     const struct {
         const char* name;
         Op op;
         SDL_BlendMode sdl;
+        uint32_t colour;
     } ops[] = {
-        {"opaque copy", Op::Copy, SDL_BLENDMODE_NONE},
-        {"normal blend", Op::Blend, SDL_BLENDMODE_BLEND},
-        {"additive", Op::Add, SDL_BLENDMODE_ADD},
+        {"opaque copy", Op::Copy, SDL_BLENDMODE_NONE, 0xFFFFFFFF},
+        {"normal blend", Op::Blend, SDL_BLENDMODE_BLEND, 0xFFFFFFFF},
+        {"additive, summed dots", Op::Add, SDL_BLENDMODE_ADD, 0xFFFFFFFF},
+        {"additive, straight alpha", Op::AddModulated, SDL_BLENDMODE_ADD, 0xFFFFFFFF},
+        {"additive, tinted and faded", Op::AddModulated, SDL_BLENDMODE_ADD, 0x9DFFC040},
+        {"additive, nearly gone", Op::AddModulated, SDL_BLENDMODE_ADD, 0x05FFFFFF},
     };
     std::mt19937 random(20261219);
     for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888})
@@ -71,6 +75,8 @@ TEST(DotRows, RowsComeOutAsSdlsBlitOfTheSameTexels) {
                 std::copy(dots.begin() + y * kWidth, dots.begin() + (y + 1) * kWidth,
                           reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch));
             SDL_SetSurfaceBlendMode(src, op.sdl);
+            SDL_SetSurfaceColorMod(src, Uint8(op.colour >> 16), Uint8(op.colour >> 8), Uint8(op.colour));
+            SDL_SetSurfaceAlphaMod(src, Uint8(op.colour >> 24));
             ASSERT_EQ(SDL_BlitSurface(src, nullptr, dst, nullptr), 0) << SDL_GetError();
 
             const bool keepAlpha = format == SDL_PIXELFORMAT_ARGB8888;
@@ -82,6 +88,7 @@ TEST(DotRows, RowsComeOutAsSdlsBlitOfTheSameTexels) {
                 case Op::Copy: plat::detail::CopyRow(row, from, kWidth, keepAlpha); break;
                 case Op::Blend: plat::detail::BlendRow(row, from, kWidth); break;
                 case Op::Add: plat::detail::AddRow(row, from, kWidth, keepAlpha); break;
+                case Op::AddModulated: plat::detail::AddModulatedRow(row, from, kWidth, op.colour, keepAlpha); break;
                 }
                 const auto* sdl = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch);
                 for (int x = 0; x < kWidth; ++x)
