@@ -60,6 +60,9 @@ struct RenderDevice::Impl {
     float scale = 1.0f;
     float offsetX = 0.0f;
     float offsetY = 0.0f;
+    // the renderer output size the letterbox above was worked out for
+    int letterboxW = 0;
+    int letterboxH = 0;
 
     DrawCallObserver observer;
     std::vector<Texture*> textures;
@@ -214,6 +217,32 @@ SDL_Color ToSdlColor(uint32_t argb) {
 
 SDL_BlendMode ToSdlBlend(BlendMode mode) {
     return mode == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+// Letterboxes the back buffer onto what the renderer really draws into:
+// scaled evenly, centred, and the window's pointer positions mapped back.
+void Letterbox(RenderDevice::Impl& d) {
+    const DeviceParams& params = d.params;
+    int outW = params.backBufferWidth, outH = params.backBufferHeight;
+    if (d.renderer) SDL_GetRendererOutputSize(d.renderer, &outW, &outH);
+    if (outW <= 0 || outH <= 0) {
+        outW = params.backBufferWidth;
+        outH = params.backBufferHeight;
+    }
+    d.letterboxW = outW;
+    d.letterboxH = outH;
+    const float sx = float(outW) / float(params.backBufferWidth);
+    const float sy = float(outH) / float(params.backBufferHeight);
+    d.scale = std::min(sx, sy);
+    d.offsetX = std::floor((float(outW) - d.scale * params.backBufferWidth) * 0.5f);
+    d.offsetY = std::floor((float(outH) - d.scale * params.backBufferHeight) * 0.5f);
+    if (d.window) {
+        int winW = 0, winH = 0;
+        d.window->ClientSize(winW, winH);
+        const float toWinX = winW > 0 ? float(winW) / float(outW) : 1.0f;
+        const float toWinY = winH > 0 ? float(winH) / float(outH) : 1.0f;
+        d.window->SetClientMapping(d.scale * toWinX, d.scale * toWinY, d.offsetX * toWinX, d.offsetY * toWinY);
+    }
 }
 
 // The renderer's own textures of the software shortcuts go with the renderer.
@@ -441,25 +470,7 @@ bool RenderDevice::Reset(const DeviceParams& asked) {
     d.params = params;
     if (d.surface) d.params.vsync = false;
 
-    // Letterbox the back buffer onto what the renderer really draws into.
-    int outW = params.backBufferWidth, outH = params.backBufferHeight;
-    if (d.renderer) SDL_GetRendererOutputSize(d.renderer, &outW, &outH);
-    if (outW <= 0 || outH <= 0) {
-        outW = params.backBufferWidth;
-        outH = params.backBufferHeight;
-    }
-    const float sx = float(outW) / float(params.backBufferWidth);
-    const float sy = float(outH) / float(params.backBufferHeight);
-    d.scale = std::min(sx, sy);
-    d.offsetX = std::floor((float(outW) - d.scale * params.backBufferWidth) * 0.5f);
-    d.offsetY = std::floor((float(outH) - d.scale * params.backBufferHeight) * 0.5f);
-    if (d.window) {
-        int winW = 0, winH = 0;
-        d.window->ClientSize(winW, winH);
-        const float toWinX = winW > 0 ? float(winW) / float(outW) : 1.0f;
-        const float toWinY = winH > 0 ? float(winH) / float(outH) : 1.0f;
-        d.window->SetClientMapping(d.scale * toWinX, d.scale * toWinY, d.offsetX * toWinX, d.offsetY * toWinY);
-    }
+    Letterbox(d);
     d.viewport = Viewport{0, 0, params.backBufferWidth, params.backBufferHeight, 0.0f, 1.0f};
 
     if (d.lost) {
@@ -543,6 +554,14 @@ void RenderDevice::Clear(uint32_t color) {
 bool RenderDevice::BeginScene() {
     Impl& d = *impl_;
     if (d.inScene || !d.renderer) return false;
+    if (d.window && !d.lost) {
+        // A window system may give a fullscreen window its real size only
+        // after the device was set up on it (or change it later): the frame
+        // follows the size the window has now, instead of sitting in a corner.
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(d.renderer, &outW, &outH);
+        if (outW > 0 && outH > 0 && (outW != d.letterboxW || outH != d.letterboxH)) Letterbox(d);
+    }
     d.inScene = true;
     ApplyClip(d);
     return true;

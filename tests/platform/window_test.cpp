@@ -124,6 +124,41 @@ TEST(Window, FullscreenAtAnotherSizeLetterboxesAndMapsThePointer) {
     EXPECT_EQ(y, 21);
 }
 
+// A window system may give a window its size only after the device was set
+// up on it (a fullscreen window that comes up at the desktop's size a moment
+// later), or change it afterwards: the next frame is scaled evenly onto the
+// size the window has now and centred, and the pointer maps back to dots of
+// the back buffer. The frame sat unscaled in the top-left corner before.
+TEST(Window, FrameFollowsAWindowResizedAfterItsDevice) {
+    Window window;
+    ASSERT_TRUE(window.Create(L"t", 320, 240));
+    Drain();
+    DeviceParams params;
+    params.backBufferWidth = 320;
+    params.backBufferHeight = 240;
+    auto device = RenderDevice::Create(window, params);
+    ASSERT_TRUE(device);
+    SDL_Window* sdl = SDL_GetWindowFromID(window.Id());
+    ASSERT_NE(sdl, nullptr);
+    SDL_SetWindowSize(sdl, 800, 400);
+    Drain();
+    int w = 0, h = 0;
+    window.ClientSize(w, h);
+    ASSERT_EQ(w, 800) << "the window took its new size";
+    ASSERT_EQ(h, 400);
+    ASSERT_TRUE(device->BeginScene());
+    device->EndScene();
+    // 320 by 240 fits 400 high at a scale of 5/3: 533 wide, centred.
+    const float scale = 400.0f / 240.0f;
+    const float offX = std::floor((800 - scale * 320) / 2);
+    int x = 0, y = 0;
+    window.ClientToBackBuffer(int(offX + scale * 160 + 0.5f), int(scale * 60 + 0.5f), x, y);
+    EXPECT_NEAR(x, 160, 1);
+    EXPECT_NEAR(y, 60, 1);
+    window.ClientToBackBuffer(int(offX) + 1, 1, x, y);
+    EXPECT_NEAR(x, 0, 1) << "the left edge of the frame is where the bar ends";
+}
+
 TEST(Capabilities, RuntimeVersionAndProbeReportTheRenderer) {
     const RuntimeVersion v = QueryRuntimeVersion();
     EXPECT_EQ(v.major, 2);
