@@ -319,6 +319,24 @@ void PlayLevel(Player& p, std::string* endWindow) {
     });
 }
 
+// From the map: its menu bar's exit to the main menu, then out of the game.
+void MapToMenuAndQuit(Player& p) {
+    p.Add("open the map's menu bar", [&p] {
+        if (!g_Map.hud.menuBar) return false;
+        p.Click(MenuBarButton(g_Map.hud.camera, *g_Map.hud.menuBar, "UI_BUT_MENU"));
+        return true;
+    });
+    p.Add("exit to the main menu", [&p] {
+        CMenuBar* bar = g_Map.hud.menuBar;
+        if (!bar || bar->buttonProgress < 1.0f) return false;
+        p.Click(MenuBarButton(g_Map.hud.camera, *bar, "UI_BUT_EXIT"));
+        return true;
+    });
+    p.WaitFor("the main menu", MenuReady);
+    p.ClickControl("LAYER_ID_MAINMENU", "BUT_MM_EXIT");
+    p.ClickControl("LAYER_ID_DIALOG_EXIT_GAME", "CTRL_BUT_OK");
+}
+
 // The whole first run: name, map, level 1, map, options, quit.
 void FirstEvening(Player& p, std::string* endWindow, float* musicSet) {
     p.WaitFor("the first-time name entry", [] { return ReadyLayer("LAYER_ID_USERNAME_FIRSTTIME") != nullptr; });
@@ -387,19 +405,7 @@ void FirstEvening(Player& p, std::string* endWindow, float* musicSet) {
     p.Screenshot("05-options");
     p.ClickControl("LAYER_ID_OPTIONSMM", "BUT_CLOSE");
     p.WaitFor("the options closed", [] { return !g_ControlsManager.GetTopLayer(); });
-    p.Add("open the menu bar again", [&p] {
-        p.Click(MenuBarButton(g_Map.hud.camera, *g_Map.hud.menuBar, "UI_BUT_MENU"));
-        return true;
-    });
-    p.Add("exit to the main menu", [&p] {
-        CMenuBar* bar = g_Map.hud.menuBar;
-        if (!bar || bar->buttonProgress < 1.0f) return false;
-        p.Click(MenuBarButton(g_Map.hud.camera, *bar, "UI_BUT_EXIT"));
-        return true;
-    });
-    p.WaitFor("the main menu", MenuReady);
-    p.ClickControl("LAYER_ID_MAINMENU", "BUT_MM_EXIT");
-    p.ClickControl("LAYER_ID_DIALOG_EXIT_GAME", "CTRL_BUT_OK");
+    MapToMenuAndQuit(p);
 }
 
 // The list's row of a profile, on the screen.
@@ -541,20 +547,7 @@ void ReplayEvening(Player& p, bool* introAgain) {
     LeaveLevelWindow(p);
     p.ClickControl("LAYER_ID_LEVELQUIT", "BUT_GIVEUP_TO_MAP");
     p.WaitFor("the map after giving up", MapReady);
-    p.Add("open the map's menu bar", [&p] {
-        if (!g_Map.hud.menuBar) return false;
-        p.Click(MenuBarButton(g_Map.hud.camera, *g_Map.hud.menuBar, "UI_BUT_MENU"));
-        return true;
-    });
-    p.Add("exit to the main menu", [&p] {
-        CMenuBar* bar = g_Map.hud.menuBar;
-        if (!bar || bar->buttonProgress < 1.0f) return false;
-        p.Click(MenuBarButton(g_Map.hud.camera, *bar, "UI_BUT_EXIT"));
-        return true;
-    });
-    p.WaitFor("the main menu", MenuReady);
-    p.ClickControl("LAYER_ID_MAINMENU", "BUT_MM_EXIT");
-    p.ClickControl("LAYER_ID_DIALOG_EXIT_GAME", "CTRL_BUT_OK");
+    MapToMenuAndQuit(p);
 }
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
