@@ -59,7 +59,6 @@ public:
     void Utf16(const std::wstring& text, size_t units);
 
     void Bytes(const void* src, size_t n);
-    void Zeros(size_t n) { m_bytes.insert(m_bytes.end(), n, 0); }
 
     const std::vector<uint8_t>& bytes() const { return m_bytes; }
     std::vector<uint8_t>& bytes() { return m_bytes; }

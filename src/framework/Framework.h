@@ -62,10 +62,8 @@ public:
     void Reset();
     void Start();
     void Stop();
-    bool IsStopped() const { return stopped_; }
     // Running time in seconds and the time since the previous call.
     void GetTimeValues(double& time, double& absolute, float& elapsed);
-    double GetTime() const;
 
 private:
     double Now() const;
@@ -240,13 +238,11 @@ bool DXUTIsWindowed();
 bool DXUTIsWindowedMode();
 bool DXUTIsDrawingStopped();
 bool DXUTIsTimeStopped();
-bool DXUTIsActive();
 int DXUTGetExitValue();
 double DXUTGetTime();
 float DXUTGetElapsedTime();
 DXUTDeviceSettings DXUTGetDeviceSettings();
 const BackBufferDesc& DXUTGetBackBufferDesc();
-const DeviceCaps& DXUTGetDeviceCaps();
 bool DXUTIsMouseButtonDown(int virtualButton);
 // The command line asked for a mode (-windowed or -fullscreen).
 bool DXUTIsModeForcedByCommandLine();

@@ -69,8 +69,6 @@ void DXUTTimer::GetTimeValues(double& time, double& absolute, float& elapsed) {
     time = now - base_;
 }
 
-double DXUTTimer::GetTime() const { return (stopped_ ? stopTime_ : Now()) - base_; }
-
 FrameworkState::FrameworkState() = default;
 
 FrameworkState::~FrameworkState() {
@@ -507,7 +505,6 @@ bool DXUTIsModeForcedByCommandLine() {
 }
 bool DXUTIsDrawingStopped() { return GetFrameworkState().pauseRenderingCount > 0; }
 bool DXUTIsTimeStopped() { return GetFrameworkState().pauseTimeCount > 0; }
-bool DXUTIsActive() { return GetFrameworkState().active; }
 int DXUTGetExitValue() { return GetFrameworkState().exitCode; }
 double DXUTGetTime() { return GetFrameworkState().time; }
 float DXUTGetElapsedTime() { return GetFrameworkState().elapsedTime; }
@@ -516,7 +513,6 @@ DXUTDeviceSettings DXUTGetDeviceSettings() {
     return s.currentSettings ? *s.currentSettings : DXUTDeviceSettings{};
 }
 const BackBufferDesc& DXUTGetBackBufferDesc() { return GetFrameworkState().backBuffer; }
-const DeviceCaps& DXUTGetDeviceCaps() { return GetFrameworkState().caps; }
 
 bool DXUTIsMouseButtonDown(int virtualButton) {
     const FrameworkState& s = GetFrameworkState();

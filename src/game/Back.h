@@ -48,7 +48,6 @@ public:
     bool IsLoadingShown() const { return state == BACK_LOADING && phase == 1; }
     float GetLoadingFade() const { return loadingFade; }
     BackState GetState() const { return state; }
-    int GetPhase() const { return phase; }
     float GetFade() const { return fade; }
     int GetSplashCount() const { return splashCount; }
     int GetCurrentSplash() const { return currentSplash; }

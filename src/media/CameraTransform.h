@@ -63,7 +63,6 @@ public:
     // camera's world point (wx, wy).
     void WorldToCamera(plat::Vector2* out, float wx, float wy, const CCameraTransform* other) const;
 
-    const plat::Matrix& GetViewMatrix() const { return mView; }
     // The world rectangle shown after the last update.
     FloatRect GetVisibleRect() const { return {fVisibleX, fVisibleY, fVisibleW, fVisibleH}; }
     FloatRect GetViewport() const { return {fViewportX, fViewportY, fViewportW, fViewportH}; }

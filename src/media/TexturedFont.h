@@ -83,7 +83,6 @@ public:
     void MeasureLine(const StringEntry* text, int32_t* width, int32_t* ascent) const;
 
     bool IsLoaded() const { return loaded; }
-    int32_t GetGlyphCount() const { return glyphCount; }
     uint32_t GetIDHash() const { return IDHash; }
 
     bool loaded = false;

@@ -491,7 +491,6 @@ const DeviceParams& RenderDevice::Params() const { return impl_->params; }
 int RenderDevice::BackBufferWidth() const { return impl_->params.backBufferWidth; }
 int RenderDevice::BackBufferHeight() const { return impl_->params.backBufferHeight; }
 const Capabilities& RenderDevice::Caps() const { return impl_->caps; }
-bool RenderDevice::IsHeadless() const { return impl_->surface != nullptr; }
 
 namespace {
 SDL_Rect OutputRect(const RenderDevice::Impl& d, int x, int y, int w, int h) {
@@ -647,10 +646,6 @@ const Texture* RenderDevice::GetTexture(int stage) const {
 
 void RenderDevice::SetFilter(int stage, TextureFilter filter) {
     if (stage >= 0 && stage < 2) impl_->filter[stage] = filter;
-}
-
-TextureFilter RenderDevice::GetFilter(int stage) const {
-    return (stage >= 0 && stage < 2) ? impl_->filter[stage] : TextureFilter::Linear;
 }
 
 namespace {

@@ -122,7 +122,6 @@ public:
     int BackBufferWidth() const;
     int BackBufferHeight() const;
     const Capabilities& Caps() const;
-    bool IsHeadless() const;
 
     // Clears the viewport to color (ARGB); there is no depth buffer to clear.
     void Clear(uint32_t color);
@@ -151,7 +150,6 @@ public:
     void SetTexture(int stage, const Texture* texture);
     const Texture* GetTexture(int stage) const;
     void SetFilter(int stage, TextureFilter filter);
-    TextureFilter GetFilter(int stage) const;
 
     // Pre-transformed triangle strip (4 vertices make a quad) with the current
     // texture and blend mode; only 3 or more vertices draw.

@@ -198,11 +198,6 @@ void Window::Destroy() {
 
 bool Window::IsOpen() const { return impl_->window != nullptr; }
 
-void Window::SetTitle(const std::wstring& title) {
-    impl_->title = title;
-    if (impl_->window) SDL_SetWindowTitle(impl_->window, Utf8FromWide(title).c_str());
-}
-
 const std::wstring& Window::Title() const { return impl_->title; }
 
 bool Window::SetMode(WindowMode mode, int width, int height) {
@@ -278,20 +273,8 @@ void Window::Minimize() {
     if (impl_->window) SDL_MinimizeWindow(impl_->window);
 }
 
-void Window::Restore() {
-    if (impl_->window) SDL_RestoreWindow(impl_->window);
-}
-
-bool Window::IsVisible() const {
-    return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_SHOWN) != 0;
-}
-
 bool Window::IsMinimized() const {
     return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_MINIMIZED) != 0;
-}
-
-bool Window::HasFocus() const {
-    return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
 void Window::ClientSize(int& width, int& height) const {

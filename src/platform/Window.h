@@ -53,7 +53,6 @@ public:
     void Destroy();
     bool IsOpen() const;
 
-    void SetTitle(const std::wstring& title);
     const std::wstring& Title() const;
 
     // Windowed: sets the client size; fullscreen: width and height choose the
@@ -69,10 +68,7 @@ public:
     // Brings the window to the front and gives it the input focus.
     void Raise();
     void Minimize();
-    void Restore();
-    bool IsVisible() const;
     bool IsMinimized() const;
-    bool HasFocus() const;
 
     void ClientSize(int& width, int& height) const;
     void Position(int& x, int& y) const;

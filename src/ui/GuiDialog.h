@@ -32,7 +32,6 @@ public:
     const GuiSkin* GetSkin() const { return m_pSkin; }
     void SetCallback(GuiCallback callback, void* user);
     void SetCaption(const std::wstring& caption) { m_Caption = caption; }
-    const std::wstring& GetCaption() const { return m_Caption; }
 
     void SetLocation(int x, int y);
     void SetSize(int w, int h);
@@ -56,7 +55,6 @@ public:
     GuiStatic* GetStatic(int id) const;
     GuiEditBox* GetEditBox(int id) const;
     GuiListBox* GetListBox(int id) const;
-    int GetControlCount() const { return static_cast<int>(m_Controls.size()); }
 
     // Distance from the dialog's left edge to the nearest control that
     // starts right of the middle of control on its rows; -1 when none.

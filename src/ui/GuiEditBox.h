@@ -18,7 +18,6 @@ public:
     // Sets the text (cut at kMaxChars) without reporting a change; the caret
     // goes to its end.
     void SetText(const std::wstring& text) override;
-    size_t GetCaret() const { return m_Caret; }
 
     bool CanHaveFocus() const override { return true; }
     void OnLeftPress(int x, int y, bool ctrl) override;

@@ -94,16 +94,6 @@ float GuiSkin::Scale() const {
     return font ? m_fHeight / static_cast<float>(font->RowHeight) : 1.0f;
 }
 
-float GuiSkin::TextWidth(const std::wstring& text) const {
-    const CTexturedFont* font = Font();
-    if (!font || text.empty()) return 0.0f;
-    StringEntry entry;
-    m_pStrings->FormatString(&entry, L"%s", text);
-    int32_t width = 0, ascent = 0;
-    font->MeasureLine(&entry, &width, &ascent);
-    return static_cast<float>(width) * Scale();
-}
-
 std::vector<float> GuiSkin::CharAdvances(const std::wstring& text) const {
     std::vector<float> out(text.size(), 0.0f);
     const CTexturedFont* font = Font();

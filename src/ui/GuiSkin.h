@@ -40,8 +40,6 @@ public:
     // False when there is no device or the file cannot be read (logged once
     // per path).
     bool PrepareTexture(plat::RenderDevice* device);
-    const std::wstring& GetTexturePath() const { return m_TexturePath; }
-    bool HasFont() const { return Font() != nullptr; }
 
     // A box element stretched over w by h with its corners kept.
     void DrawBox(const GuiSkinElement& e, float x, float y, float w, float h, uint32_t colour) const;
@@ -51,8 +49,6 @@ public:
     void DrawImage(const GuiSkinElement& e, float x, float y, uint32_t colour) const;
 
     float LineHeight() const { return m_fHeight; }
-    // The width of one line of text at the kit's height (0 without a font).
-    float TextWidth(const std::wstring& text) const;
     // The advance of each character of text at the kit's height.
     std::vector<float> CharAdvances(const std::wstring& text) const;
     // One line whose vertical centre is centreY and whose left edge (Left) or

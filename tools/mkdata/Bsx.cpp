@@ -84,12 +84,6 @@ int BsxSheet::AddModulePixels(int w, int h, const uint32_t* argb, int stride) {
     });
 }
 
-int BsxSheet::AddModuleAlias(int module) {
-    if (module < 0 || module >= ModuleCount()) return -1;
-    modules_.push_back(modules_[module]);
-    return static_cast<int>(modules_.size()) - 1;
-}
-
 int BsxSheet::AddFrameModule(int module, int ox, int oy, unsigned flags) {
     fmodules_.push_back({module, ox, oy, flags});
     return static_cast<int>(fmodules_.size()) - 1;

@@ -62,8 +62,6 @@ public:
     int AddModule(int w, int h, const Painter& paint);
     // A module copied from premultiplied ARGB32 pixels (stride in pixels).
     int AddModulePixels(int w, int h, const uint32_t* argb, int stride);
-    // A module that shares another module's rectangle (same image, same place).
-    int AddModuleAlias(int module);
 
     int AddFrameModule(int module, int ox, int oy, unsigned flags = 0);
     int AddFrame(const std::vector<int>& frameModules, Rect bbox, const std::vector<Point>& points = {});

@@ -32,7 +32,6 @@ namespace mkdata {
 namespace {
 
 // The night palette shared with the board sheets.
-const Rgb kNight = FromHex(0x161A44);
 const Rgb kDusk = FromHex(0x2B1F5C);
 const Rgb kPlum = FromHex(0x4A2C7A);
 const Rgb kGold = FromHex(0xF2C14E);

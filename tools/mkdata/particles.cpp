@@ -158,9 +158,6 @@ int Centred(BsxSheet& s, int w, int h, const std::function<void(cairo_t*)>& pain
     return s.AddPictureFrame(w, h, -w / 2, -h / 2, paint);
 }
 
-const Rgb kPieceColours[] = {{0.62, 0.50, 0.38}, {0.55, 0.58, 0.66}, {0.78, 0.64, 0.30},
-                             {0.45, 0.68, 0.85}, {0.70, 0.40, 0.55}, {0.50, 0.72, 0.45}};
-
 std::map<int, AnimSpec> Specs() {
     std::map<int, AnimSpec> m;
     m[PANIM_SPARKLE_SMALL] = {32, 32, 2, false, 10, [](cairo_t* cr, double x, double y, int k) {
