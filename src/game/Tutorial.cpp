@@ -65,8 +65,9 @@ void MarkSeen(int id) {
     if (profile && id >= 0 && id < PROFILE_VALUE_COUNT) profile->values[id] = 1;
 }
 
-void Advance(int k) {
-    g_iTutorialPosition += k;
+// On to the next opcode: past this one's operands, into a fresh step.
+void Advance() {
+    g_iTutorialPosition += GetTutorialStepSize(Operand(0));
     g_bTutorialStepStarted = false;
 }
 
@@ -146,7 +147,7 @@ void RunStep(const plat::Vector2& m, bool continueClicked) {
     const int32_t op = Operand(0);
     const bool pressed = g_iLeftState == 1;
     switch (op) {
-    case TUT_START: Advance(2); break;
+    case TUT_START: Advance(); break;
     case TUT_NEXT:
         g_iTutorialPosition += 1;
         g_iTutorialFadeDir = -1;
@@ -156,7 +157,7 @@ void RunStep(const plat::Vector2& m, bool continueClicked) {
             g_iTutorialFadeDir = -1;
             g_bTutorialStepStarted = true;
         } else if (g_fTutorialBoxFade <= 0.0f) {
-            Advance(1);
+            Advance();
         }
         break;
     case TUT_END:
@@ -173,7 +174,7 @@ void RunStep(const plat::Vector2& m, bool continueClicked) {
             g_bTutorialStepStarted = true;
             PlayStepSound(SND_PROGRESS);
         } else if (pressed || continueClicked) {
-            Advance(2);
+            Advance();
         }
         break;
     case TUT_TEXT_CLICK_UP:
@@ -193,7 +194,7 @@ void RunStep(const plat::Vector2& m, bool continueClicked) {
                                           static_cast<int>(static_cast<float>(r.x) + a.x),
                                           static_cast<int>(static_cast<float>(r.y) + a.y), r.w, r.h);
         if (continueClicked || (g_iLeftState == wanted && inside)) {
-            Advance(6);
+            Advance();
             g_bTutorialInputLock = false;
         }
         break;
@@ -211,16 +212,16 @@ void RunStep(const plat::Vector2& m, bool continueClicked) {
             if (g_fTutorialPointerY1 > SCREEN_HALF_H) g_rcTutorialBox.y -= SCREEN_HALF_H;
             PlayStepSound(SND_PROGRESS);
         } else if (pressed || continueClicked) {
-            Advance(6);
+            Advance();
         }
         break;
     case TUT_LOCK_INPUT:
         g_bTutorialInputLock = Operand(1) != 0;
-        Advance(2);
+        Advance();
         break;
     case TUT_CONTINUE_MARK:
         g_bTutorialContinueMark = Operand(1) != 0;
-        Advance(2);
+        Advance();
         break;
     case TUT_CAMERA: {
         const int32_t cam = Operand(1);
@@ -232,12 +233,12 @@ void RunStep(const plat::Vector2& m, bool continueClicked) {
             g_pTutorialCamera = AppCamera();
         g_iTutorialAlignX = Operand(2);
         g_iTutorialAlignY = Operand(3);
-        Advance(4);
+        Advance();
         break;
     }
     case TUT_PORTRAIT:
         g_iTutorialPortrait = Operand(1);
-        Advance(2);
+        Advance();
         break;
     case TUT_SWAP:
         if (!g_bTutorialStepStarted) {
@@ -253,7 +254,7 @@ void RunStep(const plat::Vector2& m, bool continueClicked) {
             PlayStepSound(SND_PROGRESS);
         } else if (continueClicked || g_Playground.FindEffect(EFFECT_SWAP) ||
                    g_Playground.FindEffect(EFFECT_COMBO_SWAP)) {
-            Advance(6);
+            Advance();
         }
         break;
     case TUT_LOCK_HUD:
