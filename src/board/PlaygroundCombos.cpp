@@ -13,7 +13,7 @@
 namespace {
 
 bool IsLinePower(int power) {
-    return power >= 1 && power <= 4;
+    return power >= POWER_ROW && power <= POWER_DIAGONAL_UP;
 }
 
 // The kind of the token that is not the colour bomb (-1 when both are).
@@ -31,34 +31,34 @@ constexpr float DIAGONAL_STEP = 49.497475f;
 int CPlayground::GetSwapCombo(const BoardToken* a, const BoardToken* b, int* lineIndex) const {
     *lineIndex = 0;
     if (!a || !b || IsObstacleToken(a) || IsObstacleToken(b)) return 0;
-    if (a->iPower == 0 && b->iPower == 0) return 0;
+    if (a->iPower == POWER_NONE && b->iPower == POWER_NONE) return 0;
     const int hi = a->iPower > b->iPower ? a->iPower : b->iPower;
     const int lo = a->iPower > b->iPower ? b->iPower : a->iPower;
-    if (lo == 0) return hi == 7 ? 9 : 0;
+    if (lo == POWER_NONE) return hi == POWER_COLOUR_BOMB ? ACTIVATE_BOMB_PLAIN : 0;
     if (IsLinePower(hi) && IsLinePower(lo)) {
         const bool diagonal = a->pCell && b->pCell && a->pCell->iX != b->pCell->iX && a->pCell->iY != b->pCell->iY;
-        return diagonal ? 5 : 8;
+        return diagonal ? ACTIVATE_DIAGONALS : ACTIVATE_ROW_AND_COLUMN;
     }
-    if (hi == 5) {
-        if (IsLinePower(lo)) return 13;
-        if (lo == 5) return 18;
+    if (hi == POWER_DIAGONALS) {
+        if (IsLinePower(lo)) return ACTIVATE_DIAGONALS_LINE;
+        if (lo == POWER_DIAGONALS) return ACTIVATE_DOUBLE_DIAGONALS;
     }
-    if (hi == 6) {
+    if (hi == POWER_BLOCK) {
         if (IsLinePower(lo)) {
-            *lineIndex = lo - 1;
-            return 10;
+            *lineIndex = lo - POWER_ROW;
+            return ACTIVATE_BLOCK_LINE;
         }
-        if (lo == 6) return 16;
-        if (lo == 5) return 14;
+        if (lo == POWER_BLOCK) return ACTIVATE_DOUBLE_BLOCK;
+        if (lo == POWER_DIAGONALS) return ACTIVATE_BLOCK_DIAGONALS;
     }
-    if (hi == 7) {
+    if (hi == POWER_COLOUR_BOMB) {
         if (IsLinePower(lo)) {
-            *lineIndex = lo - 1;
-            return 11;
+            *lineIndex = lo - POWER_ROW;
+            return ACTIVATE_BOMB_LINE;
         }
-        if (lo == 5) return 15;
-        if (lo == 6) return 12;
-        if (lo == 7) return 17;
+        if (lo == POWER_DIAGONALS) return ACTIVATE_BOMB_DIAGONALS;
+        if (lo == POWER_BLOCK) return ACTIVATE_BOMB_BLOCK;
+        if (lo == POWER_COLOUR_BOMB) return ACTIVATE_DOUBLE_BOMB;
     }
     return 0;
 }
@@ -68,16 +68,16 @@ void CPlayground::FireCombo(int type, int x, int y, int kindA, int kindB, int li
     // (never made by GetSwapCombo) is taken as the row.
     if (lineIndex < 0 || lineIndex > 3) lineIndex = 0;
     switch (type) {
-    case 9: FireColourWithPlain(x, y, OtherKind(kindA, kindB)); break;
-    case 10: FireBlockWithLine(x, y, lineIndex); break;
-    case 11:
-    case 12:
-    case 15: FireColourWithPower(type, x, y, OtherKind(kindA, kindB), lineIndex); break;
-    case 13: FireCrossWithLine(x, y); break;
-    case 14:
-    case 18: FireWideDiagonals(type, x, y); break;
-    case 16: FireDoubleBlock(x, y); break;
-    case 17: FireDoubleColourBomb(x, y); break;
+    case ACTIVATE_BOMB_PLAIN: FireColourWithPlain(x, y, OtherKind(kindA, kindB)); break;
+    case ACTIVATE_BLOCK_LINE: FireBlockWithLine(x, y, lineIndex); break;
+    case ACTIVATE_BOMB_LINE:
+    case ACTIVATE_BOMB_BLOCK:
+    case ACTIVATE_BOMB_DIAGONALS: FireColourWithPower(type, x, y, OtherKind(kindA, kindB), lineIndex); break;
+    case ACTIVATE_DIAGONALS_LINE: FireCrossWithLine(x, y); break;
+    case ACTIVATE_BLOCK_DIAGONALS:
+    case ACTIVATE_DOUBLE_DIAGONALS: FireWideDiagonals(type, x, y); break;
+    case ACTIVATE_DOUBLE_BLOCK: FireDoubleBlock(x, y); break;
+    case ACTIVATE_DOUBLE_BOMB: FireDoubleColourBomb(x, y); break;
     default: break;
     }
 }
@@ -87,7 +87,7 @@ void CPlayground::FireColourWithPlain(int x, int y, int target) {
     AddBoardBurst(BoardBurst::Flash, CellCentre(x), CellCentre(y), 0.5f, COLOUR_WHITE, PARTICLE_LAYER_BOARD_TOP);
     const int count = FireColourTargets(x, y, target);
     AddActivationScore(count, 20, x, y);
-    AddActivationCounters(9);
+    AddActivationCounters(ACTIVATE_BOMB_PLAIN);
 }
 
 void CPlayground::FireBlockWithLine(int x, int y, int lineIndex) {
@@ -122,28 +122,30 @@ void CPlayground::FireBlockWithLine(int x, int y, int lineIndex) {
     boardCamera.Shake(SHAKE_AMPLITUDE, SHAKE_DECAY);
     PlayBoardSound(SND_BLAST);
     PlayBoardSound(SND_LINE_BLAST);
-    AddActivationCounters(10);
+    AddActivationCounters(ACTIVATE_BLOCK_LINE);
 }
 
 // Types 11, 12 and 15: every idle token of the partner's kind takes a power
 // of the swapped kind and fires it from its own cell, 0.8 to 1.8 s later.
 void CPlayground::FireColourWithPower(int type, int x, int y, int target, int lineIndex) {
     PlayBoardSound(SND_COLOUR_BOMB);
-    const int power = type == 11 ? lineIndex + 1 : (type == 12 ? 19 : 5);
+    const int power = type == ACTIVATE_BOMB_LINE    ? lineIndex + POWER_ROW
+                      : type == ACTIVATE_BOMB_BLOCK ? POWER_PLUS
+                                                    : POWER_DIAGONALS;
     for (int cx = iVisX; cx < iVisX + iVisW; ++cx) {
         for (int cy = iVisY; cy < iVisY + iVisH; ++cy) {
             BoardToken* token = GetToken(cx, cy);
             if (!token || token->iState != TOKEN_IDLE || token->iKind != target) continue;
-            if (token->iPower == 0 && token->iLock == 0) token->SetPower(power, false);
+            if (token->iPower == POWER_NONE && token->iLock == 0) token->SetPower(power, false);
             token->StartRemoval(static_cast<float>(Rand15()) / RAND15_MAX + 0.8f, 4);
             AddEffect(EFFECT_FLIGHT, BoardPos{x, y}, BoardPos{cx, cy}, EventParam(0.6f), EventParam(0), 0);
         }
     }
     AddScore(1000, x, y, false);
-    if (type == 11) {
+    if (type == ACTIVATE_BOMB_LINE) {
         fSettleDelay = 2.0f;
         boardCamera.Shake(SHAKE_AMPLITUDE, SHAKE_DECAY);
-        AddActivationCounters(11);
+        AddActivationCounters(ACTIVATE_BOMB_LINE);
     } else {
         AddActivationCounters(type);
         fSettleDelay = 1.6f;
@@ -167,7 +169,7 @@ void CPlayground::FireCrossWithLine(int x, int y) {
     PlayBoardSound(SND_LINE_BLAST);
     AddActivationScore(count, 20, x, y);
     boardCamera.Shake(SHAKE_AMPLITUDE, SHAKE_DECAY);
-    AddActivationCounters(13);
+    AddActivationCounters(ACTIVATE_DIAGONALS_LINE);
 }
 
 // Type 14: both diagonals three cells tall; type 18 adds the row and column.
@@ -183,7 +185,7 @@ void CPlayground::FireWideDiagonals(int type, int x, int y) {
     };
     for (const auto& streak : streaks)
         AddStreak(std::trunc(streak[0]), std::trunc(streak[1]), streak[2], streak[3], colour);
-    if (type == 18) {
+    if (type == ACTIVATE_DOUBLE_DIAGONALS) {
         AddStreak(px, py, s, 0.0f, colour);
         AddStreak(px, py, -s, 0.0f, colour);
         AddStreak(px, py, 0.0f, s, colour);
@@ -194,15 +196,16 @@ void CPlayground::FireWideDiagonals(int type, int x, int y) {
         const float timer = SweepTimer(k);
         const int cells[8][2] = {{x + k, y + k}, {x + k, y + k + 1}, {x + k, y + k - 1}, {x - k, y + k},
                                  {x - k, y + k + 1}, {x - k, y + k - 1}, {x + k, y}, {x, y + k}};
-        const int cellCount = type == 18 ? 8 : 6;
+        const int cellCount = type == ACTIVATE_DOUBLE_DIAGONALS ? 8 : 6;
         for (int i = 0; i < cellCount; ++i)
             if (HitPowerCell(cells[i][0], cells[i][1], timer, 4)) ++count;
     }
     AddActivationScore(count, 20, x, y);
     AddEffect(EFFECT_FLASH, BoardPos{x, y}, BoardPos{x, y}, EventParam(1.6f), EventParam(0), 0);
-    AddBoardBurst(BoardBurst::Big, px, py, type == 18 ? 2.0f : 2.5f, COLOUR_WHITE, PARTICLE_LAYER_BOARD_TOP);
+    AddBoardBurst(BoardBurst::Big, px, py, type == ACTIVATE_DOUBLE_DIAGONALS ? 2.0f : 2.5f, COLOUR_WHITE,
+                  PARTICLE_LAYER_BOARD_TOP);
     boardCamera.Shake(SHAKE_AMPLITUDE, SHAKE_DECAY);
-    PlayBoardSound(type == 18 ? SND_BLAST : SND_COMBO_BIG);
+    PlayBoardSound(type == ACTIVATE_DOUBLE_DIAGONALS ? SND_BLAST : SND_COMBO_BIG);
     PlayBoardSound(SND_LINE_BLAST);
     AddActivationCounters(type);
 }
@@ -227,5 +230,5 @@ void CPlayground::FireDoubleColourBomb(int x, int y) {
     AddEffect(EFFECT_BLAST, BoardPos{x, y}, BoardPos{x, y}, EventParam(0), EventParam(0), 0);
     fSettleDelay = 1.5f;
     PlayBoardSound(SND_DOUBLE_COLOUR_BOMB);
-    AddActivationCounters(17);
+    AddActivationCounters(ACTIVATE_DOUBLE_BOMB);
 }

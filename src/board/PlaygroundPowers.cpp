@@ -70,25 +70,25 @@ float CPlayground::SweepTimer(int k) {
 
 void CPlayground::ActivatePower(int type, int x, int y, int kindA, int kindB, int lineIndex) {
     switch (type) {
-    case 1:
-    case 2:
-    case 3:
-    case 4: FireLine(type, x, y); break;
-    case 5:
-    case 8: FireCross(type, x, y); break;
-    case 6: FireBlock(x, y); break;
-    case 7: FireColourBomb(x, y); break;
-    case 19: FirePlus(x, y); break;
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18: FireCombo(type, x, y, kindA, kindB, lineIndex); break;
+    case ACTIVATE_ROW:
+    case ACTIVATE_COLUMN:
+    case ACTIVATE_DIAGONAL_DOWN:
+    case ACTIVATE_DIAGONAL_UP: FireLine(type, x, y); break;
+    case ACTIVATE_DIAGONALS:
+    case ACTIVATE_ROW_AND_COLUMN: FireCross(type, x, y); break;
+    case ACTIVATE_BLOCK: FireBlock(x, y); break;
+    case ACTIVATE_COLOUR_BOMB: FireColourBomb(x, y); break;
+    case ACTIVATE_PLUS: FirePlus(x, y); break;
+    case ACTIVATE_BOMB_PLAIN:
+    case ACTIVATE_BLOCK_LINE:
+    case ACTIVATE_BOMB_LINE:
+    case ACTIVATE_BOMB_BLOCK:
+    case ACTIVATE_DIAGONALS_LINE:
+    case ACTIVATE_BLOCK_DIAGONALS:
+    case ACTIVATE_BOMB_DIAGONALS:
+    case ACTIVATE_DOUBLE_BLOCK:
+    case ACTIVATE_DOUBLE_BOMB:
+    case ACTIVATE_DOUBLE_DIAGONALS: FireCombo(type, x, y, kindA, kindB, lineIndex); break;
     default: break;
     }
 }
@@ -116,7 +116,7 @@ void CPlayground::FireLine(int type, int x, int y) {
 
 // Both diagonals (type 5) or the row and column (type 8) through the cell.
 void CPlayground::FireCross(int type, int x, int y) {
-    const int a = 1, b = type == 5 ? 1 : 0;
+    const int a = 1, b = type == ACTIVATE_DIAGONALS ? 1 : 0;
     const float px = CellCentre(x), py = CellCentre(y);
     AddBoardBurst(BoardBurst::Flash, px, py, 1.0f, COLOUR_WHITE, PARTICLE_LAYER_BOARD_TOP);
     AddStreak(px, py, -STREAK_SPEED * a, -STREAK_SPEED * b, COLOUR_WHITE);
@@ -151,7 +151,7 @@ void CPlayground::FireBlockBlast(int x, int y, const BlockBlast& blast) {
     PlayBoardSound(blast.sound);
 }
 
-void CPlayground::FireBlock(int x, int y) { FireBlockBlast(x, y, {9, 10, 6, 1.0f, 2.5f, SND_BLAST}); }
+void CPlayground::FireBlock(int x, int y) { FireBlockBlast(x, y, {9, 10, ACTIVATE_BLOCK, 1.0f, 2.5f, SND_BLAST}); }
 
 int CPlayground::FireColourTargets(int x, int y, int target) {
     int count = 0;
@@ -172,10 +172,10 @@ void CPlayground::FireColourBomb(int x, int y) {
     const int target = FindMostFrequentColour();
     const int count = FireColourTargets(x, y, target);
     AddActivationScore(count, 10, x, y);
-    AddActivationCounters(7);
+    AddActivationCounters(ACTIVATE_COLOUR_BOMB);
 }
 
-void CPlayground::FirePlus(int x, int y) { FireBlockBlast(x, y, {5, 0, 19, 0.0f, 1.5f, SND_PLUS_BLAST}); }
+void CPlayground::FirePlus(int x, int y) { FireBlockBlast(x, y, {5, 0, ACTIVATE_PLUS, 0.0f, 1.5f, SND_PLUS_BLAST}); }
 
 int CPlayground::FindMostFrequentColour() const {
     int counts[16] = {};
