@@ -40,7 +40,6 @@ struct Texture::Native {
     // texels, read in place.
     const uint32_t* texels = nullptr;
     int texelPitch = 0;
-    uint32_t modulation = 0xFFFFFFFFu; // the colour and alpha modulation set on the texture
 
     // What the software renderer measured of the source rectangles drawn so
     // far (the texels never change), keyed by the packed rectangle.
