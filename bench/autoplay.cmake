@@ -4,9 +4,7 @@
 add_executable(zobbo-autoplay ${CMAKE_CURRENT_LIST_DIR}/autoplay.cpp)
 zobbo_warnings(zobbo-autoplay)
 target_link_libraries(zobbo-autoplay PRIVATE ${ZOBBO_LIBS})
-if(TARGET data)
-  add_dependencies(zobbo-autoplay data)
-endif()
+add_dependencies(zobbo-autoplay data)
 
 # Every generated level must play to an end (won, failed or out of moves).
 set(autoplay_levels)

@@ -3,6 +3,4 @@
 add_executable(bench-frame ${CMAKE_CURRENT_LIST_DIR}/frame.cpp)
 zobbo_warnings(bench-frame)
 target_link_libraries(bench-frame PRIVATE ${ZOBBO_LIBS})
-if(TARGET data)
-  add_dependencies(bench-frame data)
-endif()
+add_dependencies(bench-frame data)

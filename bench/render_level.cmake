@@ -3,6 +3,4 @@
 add_executable(zobbo-render-level ${CMAKE_CURRENT_LIST_DIR}/render_level.cpp)
 zobbo_warnings(zobbo-render-level)
 target_link_libraries(zobbo-render-level PRIVATE ${ZOBBO_LIBS})
-if(TARGET data)
-  add_dependencies(zobbo-render-level data)
-endif()
+add_dependencies(zobbo-render-level data)
