@@ -306,6 +306,10 @@ int main(int argc, char** argv) {
     BackBufferDesc bb;
     bb.width = kWidth;
     bb.height = kHeight;
+    // The framework records the back buffer before it calls the device
+    // callbacks, and the interface lays its camera out on that record: without
+    // it the main menu's panel and buttons are not drawn at all.
+    fw.backBuffer = bb;
     if (FAILED(OnCreateDevice(device.get(), bb)) || FAILED(OnResetDevice(device.get(), bb))) {
         std::fprintf(stderr, "bench-frame: the device callbacks failed\n");
         return 1;
@@ -334,6 +338,9 @@ int main(int argc, char** argv) {
     auto wanted = [&](const char* s) { return opt.scene.empty() || opt.scene == s; };
 
     if (wanted("menu")) {
+        // The pointer rests where a player leaves it after typing a name, off
+        // the buttons and off the top-left corner that shows the version.
+        OnMouse(false, false, false, false, false, 0, kWidth - 66, kHeight - 28);
         Report("menu", Measure(runner, opt, nullptr));
         SaveShot(*device, opt, "menu");
     }
