@@ -6,13 +6,14 @@ zobbo_warnings(zobbo-autoplay)
 target_link_libraries(zobbo-autoplay PRIVATE ${ZOBBO_LIBS})
 add_dependencies(zobbo-autoplay data)
 
-# Every generated level must play to an end (won, failed or out of moves).
+# Every generated level must play to an end (won, failed or out of moves),
+# and none of its settles may need the board's watch to cut it short.
 set(autoplay_levels)
 foreach(i RANGE 159)
   list(APPEND autoplay_levels Data/levels/level${i}.zob)
 endforeach()
 add_test(NAME autoplay.AllLevelsPlayToAnEnd
-  COMMAND zobbo-autoplay --seed 20261219 ${autoplay_levels}
+  COMMAND zobbo-autoplay --seed 20261219 --strict-settle ${autoplay_levels}
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(autoplay.AllLevelsPlayToAnEnd PROPERTIES
   ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null"

@@ -1,11 +1,14 @@
-// zobbo-autoplay [--seed N] [--max-moves N] LEVELFILE...
+// zobbo-autoplay [--seed N] [--max-moves N] [--strict-settle] LEVELFILE...
 //
 // Loads each level into the real board with a temporary per-user folder and
 // plays it to its end at a fixed frame time: every move is the board's own
 // FindPossibleMove, made by pressing the first cell and dragging onto the
 // second through the board's pointer input. --max-moves N shortens every
-// level's move limit to N. Prints one line per level and a total line. Exit code 1 when a level does not load or does not end within
-// the frame cap, 2 on bad arguments.
+// level's move limit to N. Prints one line per level and a total line; each
+// level line counts the settles the board's watch had to cut short
+// (settle_cut), which a sound level never needs. Exit code 1 when a level
+// does not load or does not end within the frame cap, or with --strict-settle
+// when a settle was cut short; 2 on bad arguments.
 
 #include "board/Playground.h"
 #include "core/AppFolders.h"
@@ -57,6 +60,7 @@ public:
 struct Options {
     unsigned seed = 1;
     long maxMoves = -1;  // -1: the levels' own move limits
+    bool strictSettle = false;
     std::vector<std::string> files;
 };
 
@@ -69,6 +73,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             if (!end || *end || v < 0) return false;
             if (a == "--seed") o->seed = static_cast<unsigned>(v);
             else o->maxMoves = v;
+        } else if (a == "--strict-settle") {
+            o->strictSettle = true;
         } else if (a.rfind("--", 0) == 0) {
             return false;
         } else {
@@ -86,6 +92,18 @@ int LevelIndexOf(const std::string& file) {
         if (i >= 0 && i < LEVEL_COUNT) return i;
     }
     return 0;
+}
+
+// How often the board's error log says a settle was cut short; the log
+// grows over the whole run, so callers compare counts.
+int CountCutSettles(const std::filesystem::path& log) {
+    std::ifstream in(log, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int n = 0;
+    for (size_t at = text.find("did not come to rest"); at != std::string::npos;
+         at = text.find("did not come to rest", at + 1))
+        ++n;
+    return n;
 }
 
 const char* ResultName(int result) {
@@ -152,7 +170,7 @@ private:
 int main(int argc, char** argv) {
     Options opt;
     if (!ParseArgs(argc, argv, &opt)) {
-        std::fprintf(stderr, "usage: zobbo-autoplay [--seed N] [--max-moves N] LEVELFILE...\n");
+        std::fprintf(stderr, "usage: zobbo-autoplay [--seed N] [--max-moves N] [--strict-settle] LEVELFILE...\n");
         return 2;
     }
 
@@ -173,6 +191,7 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     long totalMoves = 0;
+    int cutSettles = CountCutSettles(temp / "error.log");
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& file : opt.files) {
         std::ifstream in(file, std::ios::binary);
@@ -201,11 +220,13 @@ int main(int argc, char** argv) {
             ++frames;
         }
         totalMoves += board.iMovesUsed;
-        std::printf("level=%s result=%s score=%u stars=%d moves=%d frames=%ld\n", file.c_str(),
+        const int cutNow = CountCutSettles(temp / "error.log");
+        std::printf("level=%s result=%s score=%u stars=%d moves=%d frames=%ld settle_cut=%d\n", file.c_str(),
                     capped ? "unfinished" : ResultName(board.iLevelResult), board.iScore, board.iStars,
-                    board.iMovesUsed, frames);
+                    board.iMovesUsed, frames, cutNow - cutSettles);
         std::fflush(stdout);
-        if (capped) exitCode = 1;
+        if (capped || (opt.strictSettle && cutNow > cutSettles)) exitCode = 1;
+        cutSettles = cutNow;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("levels=%zu moves=%ld moves_per_second=%.0f\n", opt.files.size(), totalMoves,
