@@ -8,6 +8,7 @@
 #include "core/TickBank.h"
 #include "game/UserProfile.h"
 #include "support/BoardTestUtil.h"
+#include "support/ServiceRecorder.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -148,19 +149,50 @@ TEST_F(LevelEndTest, WonPhaseFliesBonusesRunsDownTheMovesAndRecordsTheWin) {
     board->iLevelResult = LEVEL_RESULT_WON;
     board->iBoardState = BOARD_WON;
     board->iSubState = 6;
-    int flights = 0;
+    // The timings a player sees: a step every 100 ms (three flights, the
+    // seven moves counted down), flights of 1 s and a 0.5 s fade, then every
+    // power fires 0.6 to 1.2 s later with gravity held for 1 s; each round's
+    // settle comes back to the phase and none is cut short by the board's
+    // watch.
+    int flights = 0, frame = 0, rounds = 0, firstFiringFrame = -1, lastFlightFrame = -1, limitDownFrame = -1;
     const int frames = boardtest::RunUntil(
         [&] { return board->iBoardState == BOARD_FINISHED; },
         [&] {
             const int before = board->effects.GetSize();
+            const int stateBefore = board->iBoardState;
             Frame();
+            ++frame;
             for (int i = before; i < board->effects.GetSize(); ++i)
-                flights += board->effects[i]->iType == EFFECT_BONUS_FLIGHT;
+                if (board->effects[i]->iType == EFFECT_BONUS_FLIGHT) {
+                    ++flights;
+                    lastFlightFrame = frame;
+                }
+            if (limitDownFrame < 0 && board->iMovesUsed == 20) limitDownFrame = frame;
+            if (stateBefore != BOARD_WON || board->iBoardState != BOARD_SETTLE) return;
+            ++rounds;
+            if (firstFiringFrame < 0) firstFiringFrame = frame;
+            EXPECT_FLOAT_EQ(board->fSettleDelay, 1.0f);
+            for (int x = 0; x < BOARD_SIZE; ++x)
+                for (int y = 0; y < BOARD_SIZE; ++y)
+                    if (const BoardToken* t = board->GetToken(x, y); t && t->iState == TOKEN_REMOVING) {
+                        EXPECT_NE(t->iPower, POWER_NONE) << x << ", " << y;
+                        EXPECT_GE(t->fRemoveTimer, 0.6f) << x << ", " << y;
+                        EXPECT_LE(t->fRemoveTimer, 1.2f) << x << ", " << y;
+                    }
         },
         6000);
     ASSERT_GE(frames, 0);
     EXPECT_EQ(flights, 3);
     EXPECT_EQ(board->iMovesUsed, 20) << "the moves run down to the limit";
+    EXPECT_LE(lastFlightFrame * kDt, 0.3f + 2 * kDt) << "one flight per 100 ms";
+    EXPECT_GT(limitDownFrame * kDt, 0.6f - kDt) << "one move per 100 ms";
+    EXPECT_LE(limitDownFrame * kDt, 0.7f + kDt) << "one move per 100 ms";
+    EXPECT_GE(rounds, 1);
+    EXPECT_GE(firstFiringFrame, 0);
+    // A flight lands after 1 s and fades for 0.5 s; the powers wait for it.
+    EXPECT_NEAR(firstFiringFrame * kDt, lastFlightFrame * kDt + 1.5f, 2 * kDt)
+        << "the powers fire once the last flight is over";
+    EXPECT_EQ(ReadErrorLog().find("did not come to rest"), std::string::npos);
     const LevelRecord& r = services.profile.levels[4];
     EXPECT_EQ(r.iBestScore, board->iScore);
     EXPECT_EQ(r.iStars, board->iStars);
