@@ -1297,6 +1297,87 @@ void ForgetUnusedScaled(RenderDevice::Impl& d) {
     std::erase_if(d.scaledSeen, [&d](const auto& kv) { return kv.second + 2 < d.frame; });
 }
 
+constexpr int kTiledFromDots = 128 * 128; // smaller sprites go in one call
+
+// Where a white quad of the texture lands when it is an axis-aligned copy of
+// whole texels at their own size: its texel rectangle and its first dot.
+bool PlainCopy(const RenderDevice::Impl& d, const Texture& texture, const ScreenQuad& q, SDL_Rect& texels, int& x,
+               int& y) {
+    const ScreenVertex* c = q.corner;
+    for (int i = 0; i < 4; ++i)
+        if (c[i].color != 0xFFFFFFFFu) return false;
+    int left, top, right, bottom;
+    if (!QuadTexels(texture, q, left, top, right, bottom)) return false;
+    SDL_FPoint o[4];
+    for (int i = 0; i < 4; ++i) o[i] = ToOutput(d, c[i].x, c[i].y);
+    if (std::fabs(o[0].x + o[3].x - o[1].x - o[2].x) > 1e-2f || std::fabs(o[0].y + o[3].y - o[1].y - o[2].y) > 1e-2f)
+        return false;
+    const float ex = o[1].x - o[0].x, ey = o[1].y - o[0].y, fx = o[2].x - o[0].x, fy = o[2].y - o[0].y;
+    if (!(std::fabs(ey) < 1e-3f && std::fabs(fx) < 1e-3f && ex > 0.0f && fy > 0.0f)) return false;
+    if (std::fabs(ex - float(right - left)) >= 1e-2f || std::fabs(fy - float(bottom - top)) >= 1e-2f) return false;
+    texels = SDL_Rect{left, top, right - left, bottom - top};
+    x = FirstDotFrom(o[0].x);
+    y = FirstDotFrom(o[0].y);
+    return true;
+}
+
+// A row of copies of one small texel rectangle side by side at their own
+// size, white, in normal blending (an interface panel's fill is drawn so,
+// well over a thousand copies of a few texels): the row goes straight into
+// the target's dots, one line of copies at a time, where one blit a copy
+// would cost SDL's call and our bookkeeping each time. Each dot gets what the
+// copy over it would have given it. Returns how many quads were drawn: none
+// when they are not such a row (the one-sprite path takes them).
+int DrawSoftwareRow(RenderDevice::Impl& d, const Texture& texture, const ScreenQuad* quads, int count) {
+    if (count < 2 || d.blend != BlendMode::Normal || !texture.Texels()) return 0;
+    SDL_Rect texels{};
+    int x = 0, y = 0;
+    if (!PlainCopy(d, texture, quads[0], texels, x, y) || texels.w * texels.h >= kTiledFromDots) return 0;
+    int n = 1;
+    for (SDL_Rect t{}; n < count; ++n) {
+        int nx = 0, ny = 0;
+        if (!PlainCopy(d, texture, quads[n], t, nx, ny) || !SDL_RectEquals(&t, &texels) || ny != y ||
+            nx != x + n * texels.w)
+            break;
+    }
+    if (n < 2) return 0;
+    Texture::Native::Region& region = RegionOf(texture, texels.x, texels.y, texels.x + texels.w, texels.y + texels.h);
+    if (!CanShow(region.stats, 0xFFFFFFFFu, d.blend)) return n;
+    const bool opaque = region.stats.opaque;
+    // A plain copy that covers the whole target would drop a waiting clear.
+    if (opaque && d.clearPending) return 0;
+    if (!d.direct.known) {
+        d.direct.target = DirectTarget(d);
+        d.direct.drawable = DrawableDots(d);
+        d.direct.known = true;
+    }
+    SDL_Surface* target = d.direct.target;
+    if (!target) return 0;
+    FlushAccumulated(d);
+    const detail::DotRect& drawable = d.direct.drawable;
+    const int x0 = std::max(x, drawable.x0), x1 = std::min(x + n * texels.w, drawable.x1);
+    const int y0 = std::max(y, drawable.y0), y1 = std::min(y + texels.h, drawable.y1);
+    FlushClear(d);
+    RendererTimer timer(d);
+    SDL_RenderFlush(d.renderer);
+    const bool keepAlpha = target->format->format == SDL_PIXELFORMAT_ARGB8888;
+    static thread_local std::vector<uint32_t> line;
+    for (int ty = y0; ty < y1; ++ty) {
+        if (x1 <= x0) break;
+        const uint32_t* from = texture.Texels() + size_t(texels.y + ty - y) * texture.TexelPitch() + texels.x;
+        line.resize(size_t(x1 - x0));
+        for (int cx = x + (x0 - x) / texels.w * texels.w; cx < x1; cx += texels.w) {
+            const int a = std::max(cx, x0), b = std::min(cx + texels.w, x1);
+            std::copy(from + (a - cx), from + (b - cx), line.begin() + (a - x0));
+        }
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(ty) * target->pitch) + x0;
+        if (opaque) detail::CopyRow(row, line.data(), x1 - x0, keepAlpha);
+        else detail::BlendRow(row, line.data(), x1 - x0);
+    }
+    for (int i = 0; i < n; ++i) Record(d, &texture, true);
+    return n;
+}
+
 // Draws a textured quad of one colour through the software renderer's
 // blitter when it is the image of a texel rectangle; false leaves it to the
 // general triangle path.
@@ -1375,7 +1456,6 @@ bool DrawSoftwareSprite(RenderDevice::Impl& d, const Texture& texture, SDL_Textu
         Record(d, &texture, true);
         return true;
     }
-    constexpr int kTiledFromDots = 128 * 128; // smaller sprites go in one call
     if (!stretched && !opaque && dst.w * dst.h >= kTiledFromDots) {
         const std::vector<detail::TileKind>* kinds = from.tiles;
         if (!kinds) {
@@ -1406,6 +1486,10 @@ void RenderDevice::DrawScreenQuads(const Texture* texture, const ScreenQuad* qua
             // Drawn at once, so whatever waits goes first.
             SubmitPending(d, texture, sdlTexture, pending, false);
             pending = 0;
+            if (const int drawn = DrawSoftwareRow(d, *texture, quads + i, count - i); drawn > 0) {
+                i += drawn - 1;
+                continue;
+            }
             if (DrawSoftwareSprite(d, *texture, sdlTexture, quads[i])) continue;
         }
         if (IsAxisAlignedUniform(quads[i])) {

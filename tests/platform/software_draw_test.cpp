@@ -812,3 +812,73 @@ TEST(SoftwareDraw, AFaintTrailStretchedLargeAddsAsSdlStretchesIt) {
         p.Device().Present();
     }
 }
+
+namespace {
+
+// A quad of the texel rectangle src at its own size with its top-left corner
+// on dot (x, y).
+ScreenQuad CopyQuad(const Texture& t, const SDL_Rect& src, int x, int y, uint32_t colour) {
+    ScreenQuad q;
+    for (int i = 0; i < 4; ++i) {
+        ScreenVertex& v = q.corner[i];
+        const int right = i & 1, down = i >> 1;
+        v.x = float(x + right * src.w);
+        v.y = float(y + down * src.h);
+        v.color = colour;
+        v.u = float(src.x + right * src.w) / float(t.Width());
+        v.v = float(src.y + down * src.h) / float(t.Height());
+    }
+    return q;
+}
+
+} // namespace
+
+TEST(SoftwareDraw, RowsOfCopiesOfASmallRectangleLookAsSdlBlitsEachCopy) {
+    // A translucent rectangle (empty, soft and opaque texels) and an opaque one.
+    Image img;
+    img.width = 16;
+    img.height = 6;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint32_t a = x < 8 ? uint32_t((x * 6 + y) * 255 / 47) : 255u;
+            img.pixels.push_back((a << 24) | (uint32_t(x * 15) << 16) | (uint32_t(y * 40) << 8) | 0x60u);
+        }
+    const SDL_Rect soft{0, 0, 7, 5}, solid{8, 1, 5, 4};
+    struct Copy {
+        int x, y;
+    };
+    const struct {
+        const char* name;
+        SDL_Rect src;
+        uint32_t colour;
+        std::vector<Copy> at;
+    } cases[] = {
+        {"a row inside the screen", soft, 0xFFFFFFFF, {{10, 10}, {17, 10}, {24, 10}, {31, 10}}},
+        {"an opaque row", solid, 0xFFFFFFFF, {{3, 20}, {8, 20}, {13, 20}}},
+        {"a row from off the left edge", soft, 0xFFFFFFFF, {{-10, 30}, {-3, 30}, {4, 30}}},
+        {"a row past the right and bottom edges", soft, 0xFFFFFFFF, {{50, 61}, {57, 61}, {64, 61}}},
+        {"a row with a gap: two rows", soft, 0xFFFFFFFF, {{0, 40}, {7, 40}, {20, 40}, {27, 40}}},
+        {"copies overlapping", soft, 0xFFFFFFFF, {{0, 50}, {4, 50}, {8, 50}}},
+        {"a staircase is no row", soft, 0xFFFFFFFF, {{30, 40}, {37, 41}, {44, 42}}},
+        {"a faded row", soft, 0x80FFFFFF, {{5, 2}, {12, 2}, {19, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair p(64, 64, img);
+        ASSERT_TRUE(p.Ok());
+        std::vector<ScreenQuad> quads;
+        for (const Copy& at : c.at) {
+            quads.push_back(CopyQuad(*p.texture, c.src, at.x, at.y, c.colour));
+            p.ref.Copy(p.refTexture, c.src, SDL_Rect{at.x, at.y, c.src.w, c.src.h}, SDL_BLENDMODE_BLEND, c.colour);
+        }
+        // Twice, so the second row meets dots the first one drew.
+        for (int pass = 0; pass < 2; ++pass) {
+            p.Device().DrawScreenQuads(p.texture.get(), quads.data(), int(quads.size()));
+            if (pass == 0)
+                for (const Copy& at : c.at)
+                    p.ref.Copy(p.refTexture, c.src, SDL_Rect{at.x, at.y, c.src.w, c.src.h}, SDL_BLENDMODE_BLEND,
+                               c.colour);
+        }
+        EXPECT_EQ(p.Compare(0).over, 0);
+    }
+}
