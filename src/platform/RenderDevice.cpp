@@ -1299,19 +1299,24 @@ void ForgetUnusedScaled(RenderDevice::Impl& d) {
 
 constexpr int kTiledFromDots = 128 * 128; // smaller sprites go in one call
 
+// A quad of one colour that is the image of a texel rectangle: the rectangle
+// and the corners on the output (only parallelograms are images of one).
+bool RectangleImage(const RenderDevice::Impl& d, const Texture& texture, const ScreenQuad& q, int& left, int& top,
+                    int& right, int& bottom, SDL_FPoint o[4]) {
+    const ScreenVertex* c = q.corner;
+    if (c[1].color != c[0].color || c[2].color != c[0].color || c[3].color != c[0].color) return false;
+    if (!QuadTexels(texture, q, left, top, right, bottom)) return false;
+    for (int i = 0; i < 4; ++i) o[i] = ToOutput(d, c[i].x, c[i].y);
+    return std::fabs(o[0].x + o[3].x - o[1].x - o[2].x) <= 1e-2f && std::fabs(o[0].y + o[3].y - o[1].y - o[2].y) <= 1e-2f;
+}
+
 // Where a white quad of the texture lands when it is an axis-aligned copy of
 // whole texels at their own size: its texel rectangle and its first dot.
 bool PlainCopy(const RenderDevice::Impl& d, const Texture& texture, const ScreenQuad& q, SDL_Rect& texels, int& x,
                int& y) {
-    const ScreenVertex* c = q.corner;
-    for (int i = 0; i < 4; ++i)
-        if (c[i].color != 0xFFFFFFFFu) return false;
     int left, top, right, bottom;
-    if (!QuadTexels(texture, q, left, top, right, bottom)) return false;
     SDL_FPoint o[4];
-    for (int i = 0; i < 4; ++i) o[i] = ToOutput(d, c[i].x, c[i].y);
-    if (std::fabs(o[0].x + o[3].x - o[1].x - o[2].x) > 1e-2f || std::fabs(o[0].y + o[3].y - o[1].y - o[2].y) > 1e-2f)
-        return false;
+    if (q.corner[0].color != 0xFFFFFFFFu || !RectangleImage(d, texture, q, left, top, right, bottom, o)) return false;
     const float ex = o[1].x - o[0].x, ey = o[1].y - o[0].y, fx = o[2].x - o[0].x, fy = o[2].y - o[0].y;
     if (!(std::fabs(ey) < 1e-3f && std::fabs(fx) < 1e-3f && ex > 0.0f && fy > 0.0f)) return false;
     if (std::fabs(ex - float(right - left)) >= 1e-2f || std::fabs(fy - float(bottom - top)) >= 1e-2f) return false;
@@ -1382,16 +1387,10 @@ int DrawSoftwareRow(RenderDevice::Impl& d, const Texture& texture, const ScreenQ
 // blitter when it is the image of a texel rectangle; false leaves it to the
 // general triangle path.
 bool DrawSoftwareSprite(RenderDevice::Impl& d, const Texture& texture, SDL_Texture* sdlTexture, const ScreenQuad& q) {
-    const ScreenVertex* c = q.corner;
-    const uint32_t colour = c[0].color;
-    if (c[1].color != colour || c[2].color != colour || c[3].color != colour) return false;
+    const uint32_t colour = q.corner[0].color;
     int left, top, right, bottom;
-    if (!QuadTexels(texture, q, left, top, right, bottom)) return false;
     SDL_FPoint o[4];
-    for (int i = 0; i < 4; ++i) o[i] = ToOutput(d, c[i].x, c[i].y);
-    // Only parallelograms are images of a rectangle.
-    if (std::fabs(o[0].x + o[3].x - o[1].x - o[2].x) > 1e-2f || std::fabs(o[0].y + o[3].y - o[1].y - o[2].y) > 1e-2f)
-        return false;
+    if (!RectangleImage(d, texture, q, left, top, right, bottom, o)) return false;
     Texture::Native::Region& region = RegionOf(texture, left, top, right, bottom);
     if (!CanShow(region.stats, colour, d.blend)) return true;
 
