@@ -277,6 +277,14 @@ int main(int argc, char** argv) {
     const fs::path exeDir = fs::canonical("/proc/self/exe", ec).parent_path();
     const fs::path temp = fs::temp_directory_path(ec) / ("bench-frame-" + std::to_string(::getpid()));
     fs::create_directories(temp, ec);
+    // The scratch folder goes on every way out, a failed start included.
+    struct RemoveAtExit {
+        fs::path path;
+        ~RemoveAtExit() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } scratch{temp};
     if (!CopyPath(g_szAppFolder, Utf8ToWide(exeDir.string()) + L"/") ||
         !CopyPath(g_szDataFolder, Utf8ToWide((exeDir / "Data").string())) ||
         !CopyPath(g_szUserFolder, Utf8ToWide(temp.string()) + L"/")) {
@@ -364,6 +372,5 @@ int main(int argc, char** argv) {
 
     OnLostDevice();
     OnDestroyDevice();
-    fs::remove_all(temp, ec);
     return 0;
 }
