@@ -8,6 +8,7 @@
 #include "platform/Math2D.h"
 #include "platform/SpriteBatch.h"
 #include "support/HeadlessRenderer.h"
+#include "support/SheetOnScreen.h"
 #include "ui/Control.h"
 #include "ui/CustomInterfaceIGM.h"
 
@@ -232,21 +233,10 @@ TEST(BoardSheet, FlightBeamFadesInAcrossItsBand) {
 // The display writes the count of tile layers left over the middle of the
 // tile-layer figure in its gold font; on a gold figure the digits were lost.
 TEST(BoardSheet, LayerFigureIsDarkWhereItsCountIsWritten) {
-    SpriteCollection sheet;
-    ASSERT_EQ(sheet.loadSpriteXML(L"Data/interfaces/igm_int.bsx"), S_OK);
-    HeadlessRenderer screen{64, 64};
-    ASSERT_TRUE(screen.Ok()) << screen.Error();
-    ASSERT_EQ(sheet.OnCreateDevice(&screen.Device()), S_OK);
-    plat::SpriteBatch batch(screen.Device());
-    g_pSprite = &batch;
-    screen.ResetState();
-    screen.Device().Clear(0xFF000000u);
-    batch.Begin();
-    sheet.DrawFrame(32.0f, 32.0f, IGM_ANIM_LAYER_FIGURE, 0, 0xFFFFFFFFu); // the point the count is centred on
-    batch.End();
-    const plat::Image figure = screen.Capture();
-    g_pSprite = nullptr;
-    sheet.OnDestroyDevice();
+    SheetOnScreen on(L"Data/interfaces/igm_int.bsx", 64, 64);
+    ASSERT_TRUE(on.Ok());
+    // (32, 32) is the point the count is centred on.
+    const plat::Image figure = on.DrawFrame(32.0f, 32.0f, IGM_ANIM_LAYER_FIGURE, 0, 0xFF000000u);
     const auto brightness = [&](int x, int y) {
         const uint32_t p = figure.pixels[static_cast<size_t>(y) * figure.width + x];
         return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
@@ -266,28 +256,14 @@ TEST(BoardSheet, LayerFigureIsDarkWhereItsCountIsWritten) {
 // per way of firing) each show what to fire; they all were the plain star of
 // the other goals, which also read as the star-shaped tokens of one colour.
 TEST(BoardSheet, EveryPowerGoalShowsItsOwnPicture) {
-    SpriteCollection sheet;
-    ASSERT_EQ(sheet.loadSpriteXML(L"Data/interfaces/igm_int.bsx"), S_OK);
-    HeadlessRenderer screen{48, 48};
-    ASSERT_TRUE(screen.Ok()) << screen.Error();
-    ASSERT_EQ(sheet.OnCreateDevice(&screen.Device()), S_OK);
-    plat::SpriteBatch batch(screen.Device());
-    g_pSprite = &batch;
-    const auto draw = [&](int kind) {
-        screen.ResetState();
-        screen.Device().Clear(0xFF000000u);
-        batch.Begin();
-        sheet.DrawFrame(24.0f, 24.0f, IGM_ANIM_TASK_ICONS, kind, 0xFFFFFFFFu);
-        batch.End();
-        return screen.Capture().pixels;
-    };
+    SheetOnScreen on(L"Data/interfaces/igm_int.bsx", 48, 48);
+    ASSERT_TRUE(on.Ok());
     constexpr int kStarGoal = 20;  // a goal of no power of its own: the star
     constexpr int kFirst = 21, kLast = 39;
-    ASSERT_GT(sheet.GetFramesCount(IGM_ANIM_TASK_ICONS), kLast);
+    ASSERT_GT(on.Sheet().GetFramesCount(IGM_ANIM_TASK_ICONS), kLast);
     std::vector<std::vector<uint32_t>> pictures;
-    for (int kind = kStarGoal; kind <= kLast; ++kind) pictures.push_back(draw(kind));
-    g_pSprite = nullptr;
-    sheet.OnDestroyDevice();
+    for (int kind = kStarGoal; kind <= kLast; ++kind)
+        pictures.push_back(on.DrawFrame(24.0f, 24.0f, IGM_ANIM_TASK_ICONS, kind, 0xFF000000u).pixels);
     for (int a = kFirst; a <= kLast; ++a)
         for (int b = kStarGoal; b < a; ++b)
             EXPECT_NE(pictures[a - kStarGoal], pictures[b - kStarGoal]) << "goals " << a << " and " << b;

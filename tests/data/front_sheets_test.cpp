@@ -6,6 +6,7 @@
 #include "platform/SpriteBatch.h"
 #include "platform/Texture.h"
 #include "support/HeadlessRenderer.h"
+#include "support/SheetOnScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -71,21 +72,9 @@ int Brightness(uint32_t argb) { return static_cast<int>(((argb >> 16) & 0xFF) + 
 // full stop in the text ("Not you?. Click"). The sky is a gradient from top
 // to bottom, so a row of the band holds one colour unless a star is in it.
 TEST(FrontSheets, MenuSkyHasNoStarBehindTheWelcomeLines) {
-    SpriteCollection sheet;
-    ASSERT_EQ(sheet.loadSpriteXML(L"Data/mainmenu/mainmenu.bsx"), S_OK);
-    HeadlessRenderer screen{1366, 80};
-    ASSERT_TRUE(screen.Ok()) << screen.Error();
-    ASSERT_EQ(sheet.OnCreateDevice(&screen.Device()), S_OK);
-    plat::SpriteBatch batch(screen.Device());
-    g_pSprite = &batch;
-    screen.ResetState();
-    screen.Device().Clear(0xFF000000u);
-    batch.Begin();
-    sheet.DrawFrame(0.0f, 0.0f, 0, 0, 0xFFFFFFFFu); // the sky
-    batch.End();
-    const plat::Image sky = screen.Capture();
-    g_pSprite = nullptr;
-    sheet.OnDestroyDevice();
+    SheetOnScreen on(L"Data/mainmenu/mainmenu.bsx", 1366, 80);
+    ASSERT_TRUE(on.Ok());
+    const plat::Image sky = on.DrawFrame(0.0f, 0.0f, 0, 0, 0xFF000000u); // the sky
     for (int y = 2; y < 62; ++y) {
         int low = 765, high = 0, highX = -1;
         for (int x = 683 - 220; x < 683 + 220; ++x) { // clear of the moon's glow
