@@ -54,6 +54,14 @@ void Push(const WindowMessage& m) { State().queue.push_back(m); }
 
 void TranslateWindowEvent(const SDL_WindowEvent& e) {
     PumpState& s = State();
+    switch (e.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED: detail::ForgetKeptFrames(); break;
+    default: break;
+    }
     WindowMessage m;
     m.windowId = e.windowID;
     switch (e.event) {

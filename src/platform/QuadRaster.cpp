@@ -733,12 +733,33 @@ void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTar
     const bool plain = s.colour == 0xFFFFFFFFu && !s.additive && !t.accumulate;
     static thread_local std::vector<uint32_t> cache;
     static thread_local std::vector<uint8_t> lit;
+    // What cache and lit were last worked out for (see texelsId).
+    struct Worked {
+        uint64_t texelsId = 0;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        uint32_t colour = 0;
+        bool additive = false;
+        int kind = 0; // 1 filtered, 2 eager, 3 at first use
+        bool operator==(const Worked&) const = default;
+    };
+    static thread_local Worked worked;
+    const int kind = filtered ? 1 : eager && plain ? 0 : eager ? 2 : 3;
+    const Worked asked{s.texelsId, s.left, s.top, s.right, s.bottom, s.colour, s.additive, kind};
+    const bool known = s.texelsId != 0 && asked == worked;
+    worked = kind == 0 ? worked : asked;
     TexelTable table;
     FilterTable filter;
     if (filtered) {
-        FillFilterTable(s, cache, lit, filter);
+        if (known) {
+            const size_t stride = static_cast<size_t>(s.right - s.left) + 1;
+            filter = FilterTable{cache.data(), stride, s.right - s.left, s.bottom - s.top, lit.data()};
+        } else {
+            FillFilterTable(s, cache, lit, filter);
+        }
     } else if (eager && plain) {
         table = TexelTable{s.texels, static_cast<size_t>(s.stride), 0, 0};
+    } else if (eager && known) {
+        table = TexelTable{cache.data(), static_cast<size_t>(s.right - s.left), s.left, s.top};
     } else if (eager) {
         cache.resize(texelCount);
         const int w = s.right - s.left;
@@ -753,7 +774,7 @@ void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTar
             }
         }
         table = TexelTable{cache.data(), static_cast<size_t>(w), s.left, s.top};
-    } else {
+    } else if (!known) {
         cache.assign(texelCount, kUnset);
     }
     const TexelTable* tableIfAny = eager && !filtered ? &table : nullptr;

@@ -48,6 +48,12 @@ struct RasterSprite {
     // CountVisibleTexels), so tiles that can only meet empty texels are passed
     // over.
     const uint32_t* visibleCounts = nullptr;
+    // Optional: a number that stands for these texels and no others (0:
+    // none). The values a sprite's texels are worked out to are then kept
+    // for the next sprite of the same texels, rectangle and colour: a sprite
+    // drawn in pieces (over several rectangles of the output) works them out
+    // once.
+    uint64_t texelsId = 0;
 };
 
 // The summed counts RasterSprite::visibleCounts wants for the rectangle.

@@ -1,6 +1,7 @@
 #include "platform/RenderDevice.h"
 
 #include "platform/DotRows.h"
+#include "platform/FrameDamage.h"
 #include "platform/QuadRaster.h"
 #include "platform/RendererChoice.h"
 #include "platform/SdlPrivate.h"
@@ -141,7 +142,55 @@ struct RenderDevice::Impl {
 
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+
+    // On a target the device writes into itself, a frame is drawn at its
+    // present: its draws are recorded as they come, and only the tiles whose
+    // draws differ from last frame's are drawn again, each cut to the
+    // changed tiles; the target still holds the rest. An idle menu, whose
+    // turning rays and drifting dust change a third of the screen, costs a
+    // third of a whole redraw.
+    struct Recorded {
+        enum class Kind : uint8_t { Clear, Quads, Strip, Triangles };
+        Kind kind = Kind::Quads;
+        const Texture* texture = nullptr;
+        BlendMode blend = BlendMode::Normal;
+        TextureFilter filter = TextureFilter::Linear;
+        Viewport viewport;
+        Matrix worldViewProjection = MatrixIdentity(); // of a triangle list
+        uint32_t colour = 0;                           // of a clear
+        size_t first = 0, count = 0; // quads, strip vertices or triangle-list vertices
+        detail::DotRect bounds;      // the dots it may change
+    };
+    struct FrameRecord {
+        bool recording = false;
+        bool coversFrame = false; // the recording began with the frame
+        bool frameStart = true;   // nothing drawn since the last present
+        bool kept = false;        // the target holds what damage's last account says
+        int outW = 0, outH = 0;
+        std::vector<Recorded> draws;
+        std::vector<ScreenQuad> quads;
+        std::vector<detail::DotRect> quadBounds;
+        std::vector<ScreenVertex> strip;
+        std::vector<ColorVertex> triangles;
+        detail::FrameDamage damage;
+        // The target the account is of, and how the back buffer lay on it.
+        SDL_Surface* surface = nullptr;
+        void* pixels = nullptr;
+        int width = 0, height = 0;
+        float scale = 0.0f, offsetX = 0.0f, offsetY = 0.0f;
+        // While a recorded frame is drawn again over changed tiles: the
+        // rectangle of them being drawn, which every draw is cut to.
+        bool clipOn = false;
+        SDL_Rect clip{};
+        std::vector<detail::DotRect> changed;
+        std::vector<ScreenQuad> within;
+    };
+    FrameRecord record;
 };
+
+void detail::ForgetKeptFrames() {
+    for (RenderDevice* d : detail::Devices()) d->impl()->record.kept = false;
+}
 
 // How the device holds a texture's texels with the renderer's copy of it.
 struct RenderDeviceTextures {
@@ -210,6 +259,9 @@ struct RenderDeviceTextures {
 
 namespace {
 
+using detail::GroupTiles;
+using detail::TileRect;
+
 SDL_Color ToSdlColor(uint32_t argb) {
     return SDL_Color{static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8), static_cast<Uint8>(argb),
                      static_cast<Uint8>(argb >> 24)};
@@ -272,6 +324,8 @@ void FillCaps(SDL_Renderer* renderer, Capabilities& caps) {
 }
 
 void ApplyClip(const RenderDevice::Impl& d);
+bool RecordClear(RenderDevice::Impl& d, uint32_t colour);
+void DrawRecorded(RenderDevice::Impl& d);
 void ForgetUnusedScaled(RenderDevice::Impl& d);
 void FlushAccumulated(RenderDevice::Impl& d);
 SDL_Surface* DirectTarget(RenderDevice::Impl& d);
@@ -405,13 +459,22 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateHeadless(int width, int height
 
 DeviceState RenderDevice::TestState() const { return impl_->lost ? DeviceState::NotReset : DeviceState::Ok; }
 
-void RenderDevice::MarkLost() { impl_->lost = true; }
+void RenderDevice::MarkLost() {
+    // What was recorded goes as it would have gone had it been drawn at once;
+    // what the target holds is not trusted after.
+    if (!impl_->lost) DrawRecorded(*impl_);
+    impl_->lost = true;
+    impl_->record.kept = false;
+}
 
 bool RenderDevice::IsLost() const { return impl_->lost; }
 
 bool RenderDevice::Reset(const DeviceParams& asked) {
     Impl& d = *impl_;
     d.direct.known = false;
+    d.record.recording = false;
+    d.record.kept = false;
+    d.record.frameStart = true;
     DeviceParams params = asked;
     if (!d.renderer || params.backBufferWidth <= 0 || params.backBufferHeight <= 0) return false;
     if (d.surface) {
@@ -512,9 +575,11 @@ bool ViewportIsWhole(const RenderDevice::Impl& d) {
 }
 
 void ApplyClip(const RenderDevice::Impl& d) {
-    const SDL_Rect r = OutputRect(d, d.viewport.x, d.viewport.y, d.viewport.width, d.viewport.height);
+    SDL_Rect r = OutputRect(d, d.viewport.x, d.viewport.y, d.viewport.width, d.viewport.height);
+    if (d.record.clipOn && !SDL_IntersectRect(&r, &d.record.clip, &r)) r = SDL_Rect{d.record.clip.x, d.record.clip.y, 0, 0};
     SDL_RenderSetClipRect(d.renderer, &r);
-    d.direct.known = false;
+    // The target stays; the dots drawing may change are these now.
+    if (d.direct.known) d.direct.drawable = DrawableDots(d);
 }
 
 // Carries out a clear of the whole target that is still waiting.
@@ -525,14 +590,19 @@ void FlushClear(RenderDevice::Impl& d) {
     const SDL_Color c = ToSdlColor(d.clearColour);
     SDL_SetRenderDrawColor(d.renderer, c.r, c.g, c.b, c.a);
     SDL_RenderSetClipRect(d.renderer, nullptr);
-    SDL_RenderClear(d.renderer);
+    if (d.record.clipOn) {
+        // Only the tiles being drawn again: the others hold this frame.
+        SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(d.renderer, &d.record.clip);
+    } else {
+        SDL_RenderClear(d.renderer);
+    }
     ApplyClip(d);
 }
 } // namespace
 
-void RenderDevice::Clear(uint32_t color) {
-    Impl& d = *impl_;
-    if (!d.renderer || d.lost) return;
+namespace {
+void ClearNow(RenderDevice::Impl& d, uint32_t color) {
     FlushAccumulated(d);
     if (ViewportIsWhole(d)) {
         // The whole target, letterbox bars included; done by the next draw
@@ -548,6 +618,14 @@ void RenderDevice::Clear(uint32_t color) {
         SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_NONE);
         SDL_RenderFillRect(d.renderer, &r);
     }
+}
+} // namespace
+
+void RenderDevice::Clear(uint32_t color) {
+    Impl& d = *impl_;
+    if (!d.renderer || d.lost) return;
+    if (RecordClear(d, color)) return;
+    ClearNow(d, color);
 }
 
 bool RenderDevice::BeginScene() {
@@ -573,6 +651,8 @@ bool RenderDevice::InScene() const { return impl_->inScene; }
 bool RenderDevice::Present() {
     Impl& d = *impl_;
     if (!d.renderer || d.lost) return false;
+    DrawRecorded(d);
+    d.record.frameStart = true;
     FlushAccumulated(d);
     FlushClear(d);
     if (d.presentPeriod.count() > 0) {
@@ -627,10 +707,16 @@ Vector2 RenderDevice::ProjectToScreen(const Vector3& point) const {
     return ProjectToScreen(point, WorldViewProjection());
 }
 
-Vector2 RenderDevice::ProjectToScreen(const Vector3& point, const Matrix& wvp) const {
+namespace {
+Vector2 ProjectThroughViewport(const RenderDevice::Impl& d, const Vector3& point, const Matrix& wvp) {
     const Vector3 ndc = Vec3TransformCoord(point, wvp);
-    const Viewport& v = impl_->viewport;
+    const Viewport& v = d.viewport;
     return {float(v.x) + (ndc.x + 1.0f) * 0.5f * float(v.width), float(v.y) + (1.0f - ndc.y) * 0.5f * float(v.height)};
+}
+} // namespace
+
+Vector2 RenderDevice::ProjectToScreen(const Vector3& point, const Matrix& wvp) const {
+    return ProjectThroughViewport(*impl_, point, wvp);
 }
 
 void RenderDevice::SetBlendMode(BlendMode mode) { impl_->blend = mode; }
@@ -909,12 +995,17 @@ void Blit(RenderDevice::Impl& d, const TexelSource& from, const SDL_Rect& src, c
           SDL_BlendMode blend, uint32_t colour) {
     if (blend != SDL_BLENDMODE_ADD) FlushAccumulated(d);
     if (d.clearPending && blend == SDL_BLENDMODE_NONE) {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(d.renderer, &w, &h);
+        // The dots the clear would reach: the output, or while a frame is
+        // drawn again over changed tiles, those tiles.
+        SDL_Rect area{0, 0, 0, 0};
+        if (d.record.clipOn) area = d.record.clip;
+        else SDL_GetRendererOutputSize(d.renderer, &area.w, &area.h);
         SDL_Rect clip;
         SDL_RenderGetClipRect(d.renderer, &clip);
-        auto covers = [w, h](const SDL_Rect& r) { return r.x <= 0 && r.y <= 0 && r.x + r.w >= w && r.y + r.h >= h; };
-        if ((SDL_RectEmpty(&clip) || covers(clip)) && covers(dst)) d.clearPending = false;
+        auto covers = [&area](const SDL_Rect& r) {
+            return r.x <= area.x && r.y <= area.y && r.x + r.w >= area.x + area.w && r.y + r.h >= area.y + area.h;
+        };
+        if ((!SDL_RenderIsClipEnabled(d.renderer) || covers(clip)) && covers(dst)) d.clearPending = false;
     }
     if (BlitDirect(d, from, src, dst, blend, colour)) return;
     SDL_Texture* texture = from.texture;
@@ -948,7 +1039,7 @@ detail::DotRect DrawableDots(const RenderDevice::Impl& d) {
     SDL_Rect clip;
     SDL_RenderGetClipRect(d.renderer, &clip);
     detail::DotRect bounds{0, 0, outW, outH};
-    if (!SDL_RectEmpty(&clip)) {
+    if (SDL_RenderIsClipEnabled(d.renderer)) {
         bounds.x0 = std::max(0, clip.x);
         bounds.y0 = std::max(0, clip.y);
         bounds.x1 = std::min(outW, clip.x + clip.w);
@@ -971,57 +1062,22 @@ uint32_t* LockScratch(RenderDevice::Impl& d, const detail::DotRect& area, int& p
     return d.scratchTexels;
 }
 
-// A rectangle of tiles [x0, x1) x [y0, y1) of one class.
-struct TileRect {
-    int x0, y0, x1, y1;
-    int cls;
-};
-
-// The tiles of a grid grouped into rectangles of one class (0: none):
-// runs along each row, merged with the same run of the rows above. Fewer,
-// larger blits cost SDL less than one per tile.
-template <class ClassOf>
-void GroupTiles(int tilesX, int tilesY, ClassOf classOf, std::vector<TileRect>& out) {
-    out.clear();
-    std::vector<TileRect> open, next;
-    for (int ty = 0; ty < tilesY; ++ty) {
-        next.clear();
-        for (int tx = 0; tx < tilesX;) {
-            const int cls = classOf(tx, ty);
-            int end = tx + 1;
-            while (end < tilesX && classOf(end, ty) == cls) ++end;
-            if (cls != 0) {
-                TileRect r{tx, ty, end, ty + 1, cls};
-                for (TileRect& o : open)
-                    if (o.cls == cls && o.x0 == tx && o.x1 == end) {
-                        r.y0 = o.y0;
-                        o.cls = 0; // carried on below
-                        break;
-                    }
-                next.push_back(r);
-            }
-            tx = end;
-        }
-        for (const TileRect& o : open)
-            if (o.cls != 0) out.push_back(o);
-        open.swap(next);
-    }
-    out.insert(out.end(), open.begin(), open.end());
-}
-
-// Blits the filled scratch onto area where it is not empty (d.tiles as the
-// scratch's filler left them).
-void BlitScratch(RenderDevice::Impl& d, const detail::DotRect& area, SDL_BlendMode blend) {
+// Blits the filled scratch, which holds area from its top-left corner, onto
+// the dots of drawn (within area) where it is not empty (d.tiles as the
+// scratch's filler left them, tiles from area's corner).
+void BlitScratch(RenderDevice::Impl& d, const detail::DotRect& area, const detail::DotRect& drawn,
+                 SDL_BlendMode blend) {
     SDL_UnlockTexture(d.scratch);
     constexpr int T = detail::kRasterTile;
     const int tilesX = (area.Width() + T - 1) / T, tilesY = (area.Height() + T - 1) / T;
     static thread_local std::vector<TileRect> rects;
     GroupTiles(tilesX, tilesY, [&](int tx, int ty) { return int(d.tiles[size_t(ty) * tilesX + tx]); }, rects);
     for (const TileRect& r : rects) {
-        const int x0 = r.x0 * T, y0 = r.y0 * T;
-        const int x1 = std::min(area.Width(), r.x1 * T), y1 = std::min(area.Height(), r.y1 * T);
-        const SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
-        const SDL_Rect dst{area.x0 + x0, area.y0 + y0, x1 - x0, y1 - y0};
+        const int x0 = std::max(drawn.x0, area.x0 + r.x0 * T), y0 = std::max(drawn.y0, area.y0 + r.y0 * T);
+        const int x1 = std::min(drawn.x1, area.x0 + r.x1 * T), y1 = std::min(drawn.y1, area.y0 + r.y1 * T);
+        if (x1 <= x0 || y1 <= y0) continue;
+        const SDL_Rect src{x0 - area.x0, y0 - area.y0, x1 - x0, y1 - y0};
+        const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
         Blit(d, TexelSource{d.scratch, d.scratchTexels, d.scratchPitch}, src, dst, blend, 0xFFFFFFFFu);
     }
 }
@@ -1141,6 +1197,7 @@ bool DrawTurned(RenderDevice::Impl& d, const Texture& texture, Texture::Native::
     sprite.bottomLeft = snap(corner[2]);
     sprite.bottomRight = snap(corner[3]);
     sprite.colour = colour;
+    sprite.texelsId = texture.native()->serial;
     sprite.additive = d.blend == BlendMode::Additive;
     sprite.linear = d.filter[0] == TextureFilter::Linear;
     const detail::DotRect area = detail::RasterBounds(sprite, DrawableDots(d));
@@ -1159,21 +1216,27 @@ bool DrawTurned(RenderDevice::Impl& d, const Texture& texture, Texture::Native::
         Record(d, &texture, false);
         return true;
     }
+    // The scratch's tiles lie on the output's grid of tiles, as the
+    // accumulator's do: the raster starts its rows at tile edges, so a sprite
+    // cut at a tile's edge (a frame drawn again over changed tiles) gets the
+    // dots it gets when drawn whole.
+    constexpr int T = detail::kRasterTile;
+    const detail::DotRect grid{area.x0 - area.x0 % T, area.y0 - area.y0 % T, area.x1, area.y1};
     int pitch = 0;
-    uint32_t* pixels = LockScratch(d, area, pitch);
+    uint32_t* pixels = LockScratch(d, grid, pitch);
     if (!pixels) return false;
     detail::RasterTarget target;
     target.pixels = pixels;
     target.pitch = pitch;
-    target.originX = area.x0;
-    target.originY = area.y0;
-    target.width = area.Width();
-    target.height = area.Height();
-    target.tilesX = (area.Width() + detail::kRasterTile - 1) / detail::kRasterTile;
-    d.tiles.assign(size_t(target.tilesX) * ((area.Height() + detail::kRasterTile - 1) / detail::kRasterTile), 0);
+    target.originX = grid.x0;
+    target.originY = grid.y0;
+    target.width = grid.Width();
+    target.height = grid.Height();
+    target.tilesX = (grid.Width() + T - 1) / T;
+    d.tiles.assign(size_t(target.tilesX) * ((grid.Height() + T - 1) / T), 0);
     target.tiles = &d.tiles;
     detail::RasterizeSprite(sprite, area, target);
-    BlitScratch(d, area, SDL_BLENDMODE_BLEND);
+    BlitScratch(d, grid, area, SDL_BLENDMODE_BLEND);
     Record(d, &texture, false);
     return true;
 }
@@ -1216,7 +1279,7 @@ bool DrawModulated(RenderDevice::Impl& d, const uint32_t* texels, int stride, co
     if (!pixels) return false;
     detail::ModulateTexels(texels, stride, src.x + area.x0 - dst.x, src.y + area.y0 - dst.y, area.Width(),
                            area.Height(), colour, false, pixels, pitch, d.tiles);
-    BlitScratch(d, area, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    BlitScratch(d, area, area, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     return true;
 }
 
@@ -1240,7 +1303,10 @@ TexelSource ScaledCopy(RenderDevice::Impl& d, const Texture& texture, const SDL_
     constexpr int kCopyAtOnceDots = 256 * 256;
     auto seen = d.scaledSeen.find(key);
     const size_t bytes = size_t(width) * height * 4;
-    const bool again = seen != d.scaledSeen.end() && seen->second + 1 >= d.frame;
+    // A frame drawn again over changed tiles cuts each stretch at their
+    // edges, where SDL's own stretch would sample from other texels: there
+    // the copy is made at once.
+    const bool again = (seen != d.scaledSeen.end() && seen->second + 1 >= d.frame) || d.record.clipOn;
     if ((!again && width * height > kCopyAtOnceDots) || d.scaledBytes + bytes > kScaledBudgetBytes) {
         d.scaledSeen[key] = d.frame;
         return {};
@@ -1383,6 +1449,38 @@ int DrawSoftwareRow(RenderDevice::Impl& d, const Texture& texture, const ScreenQ
     return n;
 }
 
+// Whether a quad's corners on the output (as RectangleImage gives them) make
+// an upright rectangle, neither turned nor flipped.
+bool IsUpright(const SDL_FPoint o[4]) {
+    const float ex = o[1].x - o[0].x, ey = o[1].y - o[0].y, fx = o[2].x - o[0].x, fy = o[2].y - o[0].y;
+    return std::fabs(ey) < 1e-3f && std::fabs(fx) < 1e-3f && ex > 0.0f && fy > 0.0f;
+}
+
+// The dots an upright image of w by h from (x0, y0) of srcW by srcH texels
+// covers: those whose centres lie inside; an image at its own size keeps its
+// size (a plain copy rather than a stretch).
+SDL_Rect UprightDots(float x0, float y0, float w, float h, int srcW, int srcH) {
+    SDL_Rect dst;
+    dst.x = FirstDotFrom(x0);
+    dst.y = FirstDotFrom(y0);
+    dst.w = std::fabs(w - float(srcW)) < 1e-2f ? srcW : FirstDotFrom(x0 + w) - dst.x;
+    dst.h = std::fabs(h - float(srcH)) < 1e-2f ? srcH : FirstDotFrom(y0 + h) - dst.y;
+    return dst;
+}
+
+// A quad the software renderer's blitter draws upright: its texel rectangle
+// src and the dots dst it lands on, all its dots depend on besides its
+// colour, texture and the device's state.
+bool AxisAlignedImage(const RenderDevice::Impl& d, const Texture& texture, const ScreenQuad& q, SDL_Rect& src,
+                      SDL_Rect& dst) {
+    int left, top, right, bottom;
+    SDL_FPoint o[4];
+    if (!RectangleImage(d, texture, q, left, top, right, bottom, o) || !IsUpright(o)) return false;
+    src = SDL_Rect{left, top, right - left, bottom - top};
+    dst = UprightDots(o[0].x, o[0].y, o[1].x - o[0].x, o[2].y - o[0].y, src.w, src.h);
+    return true;
+}
+
 // Draws a textured quad of one colour through the software renderer's
 // blitter when it is the image of a texel rectangle; false leaves it to the
 // general triangle path.
@@ -1396,7 +1494,7 @@ bool DrawSoftwareSprite(RenderDevice::Impl& d, const Texture& texture, SDL_Textu
 
     const float ex = o[1].x - o[0].x, ey = o[1].y - o[0].y; // along the top edge
     const float fx = o[2].x - o[0].x, fy = o[2].y - o[0].y; // down the left edge
-    const bool axisAligned = std::fabs(ey) < 1e-3f && std::fabs(fx) < 1e-3f && ex > 0.0f && fy > 0.0f;
+    const bool axisAligned = IsUpright(o);
     float x0 = o[0].x, y0 = o[0].y, w = ex, h = fy;
     if (!axisAligned) {
         // A turn the texels cannot show (a round glow, a star turned by its
@@ -1429,14 +1527,8 @@ bool DrawSoftwareSprite(RenderDevice::Impl& d, const Texture& texture, SDL_Textu
         if (keepTurn) return DrawTurned(d, texture, region, left, top, right, bottom, o, colour);
     }
 
-    // Dots whose centres lie inside; a sprite drawn at its own size stays a
-    // plain copy rather than a stretch.
     const int srcW = right - left, srcH = bottom - top;
-    SDL_Rect dst;
-    dst.x = FirstDotFrom(x0);
-    dst.y = FirstDotFrom(y0);
-    dst.w = std::fabs(w - float(srcW)) < 1e-2f ? srcW : FirstDotFrom(x0 + w) - dst.x;
-    dst.h = std::fabs(h - float(srcH)) < 1e-2f ? srcH : FirstDotFrom(y0 + h) - dst.y;
+    const SDL_Rect dst = UprightDots(x0, y0, w, h, srcW, srcH);
     if (dst.w <= 0 || dst.h <= 0) return true;
     SDL_Rect src{left, top, srcW, srcH};
     const bool opaque = d.blend == BlendMode::Normal && region.stats.opaque && (colour >> 24) == 0xFF;
@@ -1472,9 +1564,8 @@ bool DrawSoftwareSprite(RenderDevice::Impl& d, const Texture& texture, SDL_Textu
 }
 } // namespace
 
-void RenderDevice::DrawScreenQuads(const Texture* texture, const ScreenQuad* quads, int count) {
-    Impl& d = *impl_;
-    if (!d.renderer || d.lost || !quads || count <= 0) return;
+namespace {
+void DrawQuadsNow(RenderDevice::Impl& d, const Texture* texture, const ScreenQuad* quads, int count) {
     SDL_Texture* sdlTexture = nullptr;
     if (!PrepareDraw(d, texture, sdlTexture)) return;
     d.vertices.clear();
@@ -1509,15 +1600,7 @@ void RenderDevice::DrawScreenQuads(const Texture* texture, const ScreenQuad* qua
     SubmitPending(d, texture, sdlTexture, pending, false);
 }
 
-void RenderDevice::DrawScreenStrip(const ScreenVertex* vertices, int count) {
-    Impl& d = *impl_;
-    if (!d.renderer || d.lost || !vertices || count < 3) return;
-    if (count == 4) {
-        ScreenQuad q;
-        for (int i = 0; i < 4; ++i) q.corner[i] = vertices[i];
-        DrawScreenQuads(d.texture[0], &q, 1);
-        return;
-    }
+void DrawStripNow(RenderDevice::Impl& d, const ScreenVertex* vertices, int count) {
     SDL_Texture* sdlTexture = nullptr;
     if (!PrepareDraw(d, d.texture[0], sdlTexture)) return;
     d.vertices.clear();
@@ -1537,17 +1620,14 @@ void RenderDevice::DrawScreenStrip(const ScreenVertex* vertices, int count) {
     SubmitPending(d, d.texture[0], sdlTexture, 0, false);
 }
 
-void RenderDevice::DrawTriangleList(const ColorVertex* vertices, int triangleCount) {
-    Impl& d = *impl_;
-    if (!d.renderer || d.lost || !vertices || triangleCount <= 0) return;
+void DrawTrianglesNow(RenderDevice::Impl& d, const ColorVertex* vertices, int triangleCount, const Matrix& wvp) {
     SDL_Texture* sdlTexture = nullptr;
     if (!PrepareDraw(d, d.texture[0], sdlTexture)) return;
-    const Matrix wvp = WorldViewProjection();
     d.vertices.clear();
     d.indices.clear();
     const int n = triangleCount * 3;
     for (int i = 0; i < n; ++i) {
-        const Vector2 p = ProjectToScreen(Vector3{vertices[i].x, vertices[i].y, vertices[i].z}, wvp);
+        const Vector2 p = ProjectThroughViewport(d, Vector3{vertices[i].x, vertices[i].y, vertices[i].z}, wvp);
         SDL_Vertex sv;
         sv.position = ToOutput(d, p.x, p.y);
         sv.color = ToSdlColor(vertices[i].color);
@@ -1558,9 +1638,300 @@ void RenderDevice::DrawTriangleList(const ColorVertex* vertices, int triangleCou
     SubmitPending(d, d.texture[0], sdlTexture, 0, false);
 }
 
+// Recording a frame's draws and drawing them at its present (see
+// RenderDevice::Impl::FrameRecord).
+
+using Recorded = RenderDevice::Impl::Recorded;
+
+// Whether this draw is recorded: a recording starts at a frame's first draw
+// where the device writes into the target itself and no observer wants each
+// call as it comes. A draw made at once leaves the target holding something
+// the account does not know.
+bool Recording(RenderDevice::Impl& d) {
+    RenderDevice::Impl::FrameRecord& r = d.record;
+    if (r.recording) return true;
+    const bool frameStart = r.frameStart;
+    r.frameStart = false;
+    if (!d.software || d.observer || !DirectTarget(d)) {
+        r.kept = false;
+        return false;
+    }
+    r.recording = true;
+    r.coversFrame = frameStart;
+    r.draws.clear();
+    r.quads.clear();
+    r.quadBounds.clear();
+    r.strip.clear();
+    r.triangles.clear();
+    SDL_GetRendererOutputSize(d.renderer, &r.outW, &r.outH);
+    r.damage.Begin(r.outW, r.outH);
+    return true;
+}
+
+// The output's dots the current viewport lets a draw change.
+detail::DotRect ViewportDots(const RenderDevice::Impl& d) {
+    const SDL_Rect v = OutputRect(d, d.viewport.x, d.viewport.y, d.viewport.width, d.viewport.height);
+    detail::DotRect r{std::max(0, v.x), std::max(0, v.y), std::min(d.record.outW, v.x + v.w),
+                      std::min(d.record.outH, v.y + v.h)};
+    if (r.Empty()) r = detail::DotRect{};
+    return r;
+}
+
+// The dots around output points a draw through them may change (filtering,
+// the rounding of edges and the shift onto whole dots all stay within two),
+// within the viewport's.
+template <class PointAt>
+detail::DotRect PointBounds(const detail::DotRect& viewport, int count, PointAt pointAt) {
+    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        const SDL_FPoint p = pointAt(i);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return viewport;
+        minX = i == 0 ? p.x : std::min(minX, p.x);
+        minY = i == 0 ? p.y : std::min(minY, p.y);
+        maxX = i == 0 ? p.x : std::max(maxX, p.x);
+        maxY = i == 0 ? p.y : std::max(maxY, p.y);
+    }
+    constexpr float kMargin = 2.0f;
+    const float limit = 1e8f;
+    detail::DotRect r;
+    r.x0 = std::max(viewport.x0, int(std::floor(std::max(-limit, minX - kMargin))));
+    r.y0 = std::max(viewport.y0, int(std::floor(std::max(-limit, minY - kMargin))));
+    r.x1 = std::min(viewport.x1, int(std::ceil(std::min(limit, maxX + kMargin))));
+    r.y1 = std::min(viewport.y1, int(std::ceil(std::min(limit, maxY + kMargin))));
+    if (r.Empty()) r = detail::DotRect{};
+    return r;
+}
+
+detail::DotRect Union(const detail::DotRect& a, const detail::DotRect& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return detail::DotRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+bool Meets(const detail::DotRect& a, const detail::DotRect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// A new recorded draw with the device's state, and the fingerprint of what
+// besides its vertices decides its dots.
+Recorded& NewDraw(RenderDevice::Impl& d, Recorded::Kind kind, const Texture* texture, uint64_t& state) {
+    Recorded& draw = d.record.draws.emplace_back();
+    draw.kind = kind;
+    draw.texture = texture;
+    draw.blend = d.blend;
+    draw.filter = d.filter[0];
+    draw.viewport = d.viewport;
+    const Viewport& v = d.viewport;
+    const uint64_t words[5] = {
+        uint64_t(kind), texture && texture->native() ? texture->native()->serial : 0,
+        uint64_t(draw.blend) | uint64_t(draw.filter) << 8,
+        uint64_t(uint32_t(v.x)) | uint64_t(uint32_t(v.y)) << 32,
+        uint64_t(uint32_t(v.width)) | uint64_t(uint32_t(v.height)) << 32};
+    state = detail::Fingerprint(words, sizeof words);
+    return draw;
+}
+
+bool RecordClear(RenderDevice::Impl& d, uint32_t colour) {
+    if (!Recording(d)) return false;
+    uint64_t state = 0;
+    Recorded& draw = NewDraw(d, Recorded::Kind::Clear, nullptr, state);
+    draw.colour = colour;
+    // A clear of the whole viewport reaches the letterbox's bars too.
+    draw.bounds = ViewportIsWhole(d) ? detail::DotRect{0, 0, d.record.outW, d.record.outH} : ViewportDots(d);
+    d.record.damage.Add(draw.bounds, detail::Fingerprint(&colour, sizeof colour, state));
+    return true;
+}
+
+bool RecordQuads(RenderDevice::Impl& d, const Texture* texture, const ScreenQuad* quads, int count) {
+    if (!Recording(d)) return false;
+    RenderDevice::Impl::FrameRecord& r = d.record;
+    uint64_t state = 0;
+    Recorded& draw = NewDraw(d, Recorded::Kind::Quads, texture, state);
+    draw.first = r.quads.size();
+    draw.count = size_t(count);
+    const detail::DotRect viewport = ViewportDots(d);
+    r.quads.insert(r.quads.end(), quads, quads + count);
+    for (int i = 0; i < count; ++i) {
+        const ScreenQuad& q = quads[i];
+        detail::DotRect bounds;
+        uint64_t fingerprint = 0;
+        SDL_Rect src{}, dst{};
+        if (texture && AxisAlignedImage(d, *texture, q, src, dst)) {
+            // Its dots follow from the dots it lands on and its texels alone:
+            // a layer drifting by a fraction of a dot a frame changes nothing
+            // until it reaches the next dot.
+            bounds = detail::DotRect{std::max(viewport.x0, dst.x), std::max(viewport.y0, dst.y),
+                                     std::min(viewport.x1, dst.x + dst.w), std::min(viewport.y1, dst.y + dst.h)};
+            if (bounds.Empty()) bounds = detail::DotRect{};
+            const int32_t words[9] = {src.x, src.y, src.w, src.h, dst.x, dst.y, dst.w, dst.h,
+                                      int32_t(q.corner[0].color)};
+            fingerprint = detail::Fingerprint(words, sizeof words, state);
+        } else {
+            bounds = PointBounds(viewport, 4, [&](int k) { return ToOutput(d, q.corner[k].x, q.corner[k].y); });
+            fingerprint = detail::Fingerprint(&q, sizeof q, state ^ 1);
+        }
+        r.quadBounds.push_back(bounds);
+        draw.bounds = Union(draw.bounds, bounds);
+        r.damage.Add(bounds, fingerprint);
+    }
+    return true;
+}
+
+bool RecordStrip(RenderDevice::Impl& d, const ScreenVertex* vertices, int count) {
+    if (!Recording(d)) return false;
+    RenderDevice::Impl::FrameRecord& r = d.record;
+    uint64_t state = 0;
+    Recorded& draw = NewDraw(d, Recorded::Kind::Strip, d.texture[0], state);
+    draw.first = r.strip.size();
+    draw.count = size_t(count);
+    r.strip.insert(r.strip.end(), vertices, vertices + count);
+    draw.bounds =
+        PointBounds(ViewportDots(d), count, [&](int k) { return ToOutput(d, vertices[k].x, vertices[k].y); });
+    r.damage.Add(draw.bounds, detail::Fingerprint(vertices, sizeof(ScreenVertex) * size_t(count), state));
+    return true;
+}
+
+bool RecordTriangles(RenderDevice::Impl& d, const ColorVertex* vertices, int triangleCount, const Matrix& wvp) {
+    if (!Recording(d)) return false;
+    RenderDevice::Impl::FrameRecord& r = d.record;
+    uint64_t state = 0;
+    Recorded& draw = NewDraw(d, Recorded::Kind::Triangles, d.texture[0], state);
+    draw.worldViewProjection = wvp;
+    draw.first = r.triangles.size();
+    draw.count = size_t(triangleCount) * 3;
+    r.triangles.insert(r.triangles.end(), vertices, vertices + draw.count);
+    draw.bounds = PointBounds(ViewportDots(d), int(draw.count), [&](int k) {
+        const Vector2 p = ProjectThroughViewport(d, Vector3{vertices[k].x, vertices[k].y, vertices[k].z}, wvp);
+        return ToOutput(d, p.x, p.y);
+    });
+    state = detail::Fingerprint(&wvp, sizeof wvp, state);
+    r.damage.Add(draw.bounds, detail::Fingerprint(vertices, sizeof(ColorVertex) * draw.count, state));
+    return true;
+}
+
+// Draws one recorded draw with the state it was recorded with, over the
+// whole output or, cut to it, over one rectangle of changed tiles.
+void DrawOne(RenderDevice::Impl& d, const Recorded& draw, const detail::DotRect* area) {
+    RenderDevice::Impl::FrameRecord& r = d.record;
+    d.blend = draw.blend;
+    d.filter[0] = draw.filter;
+    d.viewport = draw.viewport;
+    r.clipOn = area != nullptr;
+    if (area) r.clip = SDL_Rect{area->x0, area->y0, area->Width(), area->Height()};
+    ApplyClip(d);
+    switch (draw.kind) {
+    case Recorded::Kind::Clear:
+        ClearNow(d, draw.colour);
+        // Cut to a rectangle, at once: the next draw comes for another one.
+        if (area) FlushClear(d);
+        break;
+    case Recorded::Kind::Quads: {
+        const ScreenQuad* quads = r.quads.data() + draw.first;
+        size_t count = draw.count;
+        if (area) {
+            // Only the quads that reach the tiles; the rest cannot change a
+            // dot of them.
+            r.within.clear();
+            for (size_t i = 0; i < draw.count; ++i)
+                if (Meets(r.quadBounds[draw.first + i], *area)) r.within.push_back(quads[i]);
+            quads = r.within.data();
+            count = r.within.size();
+        }
+        if (count > 0) DrawQuadsNow(d, draw.texture, quads, int(count));
+        break;
+    }
+    case Recorded::Kind::Strip:
+        d.texture[0] = draw.texture;
+        DrawStripNow(d, r.strip.data() + draw.first, int(draw.count));
+        break;
+    case Recorded::Kind::Triangles:
+        d.texture[0] = draw.texture;
+        DrawTrianglesNow(d, r.triangles.data() + draw.first, int(draw.count / 3), draw.worldViewProjection);
+        break;
+    }
+}
+
+// Draws what was recorded: over the tiles whose draws changed since the
+// last frame when the target still holds it, over everything otherwise. The
+// rectangles of changed tiles do not overlap, so each draw is drawn over all
+// the rectangles it reaches before the next: each dot still gets its draws in
+// their order, and a sprite's set-up is done once for all its pieces. The
+// device's state is as it was before.
+void DrawRecorded(RenderDevice::Impl& d) {
+    RenderDevice::Impl::FrameRecord& r = d.record;
+    if (!r.recording) return;
+    r.recording = false;
+    SDL_Surface* target = DirectTarget(d);
+    const bool kept = r.kept && r.coversFrame && target && target == r.surface &&
+                      target->pixels == r.pixels && target->w == r.width && target->h == r.height &&
+                      r.outW == target->w && r.outH == target->h && d.scale == r.scale && d.offsetX == r.offsetX &&
+                      d.offsetY == r.offsetY;
+    r.damage.Finish(kept, r.changed);
+    const BlendMode blend = d.blend;
+    const TextureFilter filter = d.filter[0];
+    const Viewport viewport = d.viewport;
+    const Texture* texture = d.texture[0];
+    for (const Recorded& draw : r.draws) {
+        if (!kept) {
+            DrawOne(d, draw, nullptr);
+            continue;
+        }
+        for (const detail::DotRect& area : r.changed)
+            if (Meets(draw.bounds, area)) DrawOne(d, draw, &area);
+    }
+    FlushAccumulated(d);
+    FlushClear(d);
+    r.clipOn = false;
+    d.blend = blend;
+    d.filter[0] = filter;
+    d.viewport = viewport;
+    d.texture[0] = texture;
+    ApplyClip(d);
+    r.draws.clear();
+    // A frame recorded from its start is what the target holds now.
+    r.kept = r.coversFrame && target;
+    r.surface = target;
+    r.pixels = target ? target->pixels : nullptr;
+    r.width = target ? target->w : 0;
+    r.height = target ? target->h : 0;
+    r.scale = d.scale;
+    r.offsetX = d.offsetX;
+    r.offsetY = d.offsetY;
+}
+} // namespace
+
+void RenderDevice::DrawScreenQuads(const Texture* texture, const ScreenQuad* quads, int count) {
+    Impl& d = *impl_;
+    if (!d.renderer || d.lost || !quads || count <= 0) return;
+    if (RecordQuads(d, texture, quads, count)) return;
+    DrawQuadsNow(d, texture, quads, count);
+}
+
+void RenderDevice::DrawScreenStrip(const ScreenVertex* vertices, int count) {
+    Impl& d = *impl_;
+    if (!d.renderer || d.lost || !vertices || count < 3) return;
+    if (count == 4) {
+        ScreenQuad q;
+        for (int i = 0; i < 4; ++i) q.corner[i] = vertices[i];
+        DrawScreenQuads(d.texture[0], &q, 1);
+        return;
+    }
+    if (RecordStrip(d, vertices, count)) return;
+    DrawStripNow(d, vertices, count);
+}
+
+void RenderDevice::DrawTriangleList(const ColorVertex* vertices, int triangleCount) {
+    Impl& d = *impl_;
+    if (!d.renderer || d.lost || !vertices || triangleCount <= 0) return;
+    const Matrix wvp = WorldViewProjection();
+    if (RecordTriangles(d, vertices, triangleCount, wvp)) return;
+    DrawTrianglesNow(d, vertices, triangleCount, wvp);
+}
+
 bool RenderDevice::ReadPixels(Image& out) const {
     const Impl& d = *impl_;
     if (!d.renderer) return false;
+    DrawRecorded(const_cast<Impl&>(d));
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(d.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
     std::vector<uint32_t> pixels(size_t(w) * h);
@@ -1576,7 +1947,12 @@ bool RenderDevice::ReadPixels(Image& out) const {
     return true;
 }
 
-void RenderDevice::SetDrawCallObserver(DrawCallObserver observer) { impl_->observer = std::move(observer); }
+void RenderDevice::SetDrawCallObserver(DrawCallObserver observer) {
+    // The draws recorded so far go as they would have gone; an observed
+    // device draws each call as it comes.
+    DrawRecorded(*impl_);
+    impl_->observer = std::move(observer);
+}
 
 void RenderDevice::SetRendererTiming(bool on) { impl_->timing = on; }
 double RenderDevice::RendererSeconds() const { return impl_->rendererSeconds; }
@@ -1587,6 +1963,12 @@ void RenderDevice::AttachTexture(Texture* texture) {
 }
 
 void RenderDevice::DetachTexture(Texture* texture) {
+    // A recorded draw of the texture is drawn while the texture is still there.
+    for (const Impl::Recorded& draw : impl_->record.draws)
+        if (impl_->record.recording && draw.texture == texture) {
+            DrawRecorded(*impl_);
+            break;
+        }
     auto& list = impl_->textures;
     list.erase(std::remove(list.begin(), list.end(), texture), list.end());
     for (const Texture*& t : impl_->texture)

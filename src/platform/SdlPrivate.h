@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -32,7 +33,18 @@ struct Window::Impl {
     RenderDevice* device = nullptr;
 };
 
+namespace detail {
+// A number no other texture of this run has: a frame's account of its draws
+// tells textures apart by it, where a new texture may take a freed one's
+// address.
+inline uint64_t NextTextureSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace detail
+
 struct Texture::Native {
+    const uint64_t serial = detail::NextTextureSerial();
     SDL_Texture* texture = nullptr;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     SDL_ScaleMode scale = SDL_ScaleModeLinear;
@@ -74,6 +86,9 @@ void UnregisterWindow(Window* window);
 void RegisterDevice(RenderDevice* device);
 void UnregisterDevice(RenderDevice* device);
 void MarkAllDevicesLost();
+// A window may have been given a new surface (its size or state changed):
+// no device trusts what its target held from the frames before.
+void ForgetKeptFrames();
 // The window under a device is being destroyed: the device lets go of its
 // renderer (which SDL ties to the window) and stays lost from then on.
 void ReleaseDeviceWindow(RenderDevice* device);
