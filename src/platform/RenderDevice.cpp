@@ -170,6 +170,7 @@ struct RenderDevice::Impl {
         std::vector<Recorded> draws;
         std::vector<ScreenQuad> quads;
         std::vector<detail::DotRect> quadBounds;
+        std::vector<uint8_t> quadUpright; // the blitter draws it upright
         std::vector<ScreenVertex> strip;
         std::vector<ColorVertex> triangles;
         detail::FrameDamage damage;
@@ -183,6 +184,8 @@ struct RenderDevice::Impl {
         bool clipOn = false;
         SDL_Rect clip{};
         std::vector<detail::DotRect> changed;
+        std::vector<const detail::DotRect*> reached;
+        size_t quadsFrom = 0, quadsTo = 0; // the recorded quads a cut draw draws
         std::vector<ScreenQuad> within;
     };
     FrameRecord record;
@@ -1661,6 +1664,7 @@ bool Recording(RenderDevice::Impl& d) {
     r.draws.clear();
     r.quads.clear();
     r.quadBounds.clear();
+    r.quadUpright.clear();
     r.strip.clear();
     r.triangles.clear();
     SDL_GetRendererOutputSize(d.renderer, &r.outW, &r.outH);
@@ -1756,7 +1760,8 @@ bool RecordQuads(RenderDevice::Impl& d, const Texture* texture, const ScreenQuad
         detail::DotRect bounds;
         uint64_t fingerprint = 0;
         SDL_Rect src{}, dst{};
-        if (texture && AxisAlignedImage(d, *texture, q, src, dst)) {
+        const bool upright = texture && AxisAlignedImage(d, *texture, q, src, dst);
+        if (upright) {
             // Its dots follow from the dots it lands on and its texels alone:
             // a layer drifting by a fraction of a dot a frame changes nothing
             // until it reaches the next dot.
@@ -1771,6 +1776,7 @@ bool RecordQuads(RenderDevice::Impl& d, const Texture* texture, const ScreenQuad
             fingerprint = detail::Fingerprint(&q, sizeof q, state ^ 1);
         }
         r.quadBounds.push_back(bounds);
+        r.quadUpright.push_back(upright);
         draw.bounds = Union(draw.bounds, bounds);
         r.damage.Add(bounds, fingerprint);
     }
@@ -1826,14 +1832,16 @@ void DrawOne(RenderDevice::Impl& d, const Recorded& draw, const detail::DotRect*
         if (area) FlushClear(d);
         break;
     case Recorded::Kind::Quads: {
-        const ScreenQuad* quads = r.quads.data() + draw.first;
-        size_t count = draw.count;
+        const size_t first = area ? r.quadsFrom : draw.first;
+        const size_t end = area ? r.quadsTo : draw.first + draw.count;
+        const ScreenQuad* quads = r.quads.data() + first;
+        size_t count = end - first;
         if (area) {
             // Only the quads that reach the tiles; the rest cannot change a
             // dot of them.
             r.within.clear();
-            for (size_t i = 0; i < draw.count; ++i)
-                if (Meets(r.quadBounds[draw.first + i], *area)) r.within.push_back(quads[i]);
+            for (size_t i = first; i < end; ++i)
+                if (Meets(r.quadBounds[i], *area)) r.within.push_back(r.quads[i]);
             quads = r.within.data();
             count = r.within.size();
         }
@@ -1876,8 +1884,28 @@ void DrawRecorded(RenderDevice::Impl& d) {
             DrawOne(d, draw, nullptr);
             continue;
         }
+        r.reached.clear();
         for (const detail::DotRect& area : r.changed)
-            if (Meets(draw.bounds, area)) DrawOne(d, draw, &area);
+            if (Meets(draw.bounds, area)) r.reached.push_back(&area);
+        if (r.reached.empty()) continue;
+        if (draw.kind != Recorded::Kind::Quads) {
+            for (const detail::DotRect* area : r.reached) DrawOne(d, draw, area);
+            continue;
+        }
+        // Runs of upright quads over each rectangle in turn (a row of copies
+        // stays one row); a turned quad over each of its rectangles before
+        // the next quad, so what its set-up worked out serves every piece.
+        const size_t end = draw.first + draw.count;
+        for (size_t i = draw.first; i < end;) {
+            size_t j = i + 1;
+            if (r.quadUpright[i])
+                while (j < end && r.quadUpright[j]) ++j;
+            r.quadsFrom = i;
+            r.quadsTo = j;
+            for (const detail::DotRect* area : r.reached)
+                if (j > i + 1 || Meets(r.quadBounds[i], *area)) DrawOne(d, draw, area);
+            i = j;
+        }
     }
     FlushAccumulated(d);
     FlushClear(d);

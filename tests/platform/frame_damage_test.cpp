@@ -98,7 +98,7 @@ TEST(FrameDamage, EverythingWhenTheTargetDoesNotHoldLastFrame) {
     EXPECT_EQ(all[0].x1, 120);
 }
 
-TEST(FrameDamage, ChangedTilesComeInRectanglesThatDoNotOverlap) {
+TEST(FrameDamage, ChangedTilesComeInRectanglesThatDoNotOverlapAndHoldFewOthers) {
     FrameDamage damage;
     std::vector<Draw> before, after;
     // A diagonal of changed tiles and a block of them.
@@ -108,7 +108,17 @@ TEST(FrameDamage, ChangedTilesComeInRectanglesThatDoNotOverlap) {
     const std::vector<DotRect> rects = Frame(damage, true, after, 8 * T, 8 * T);
     const std::vector<std::string> tiles = TilesOf(rects);
     EXPECT_EQ(std::adjacent_find(tiles.begin(), tiles.end()), tiles.end()) << "a tile in two rectangles";
-    EXPECT_EQ(tiles.size(), 6u + 6u - 1u); // the block of 3 by 2 holds diagonal tile (4, 4)
+    std::vector<std::string> changed;
+    for (int i = 0; i < 6; ++i) changed.push_back(std::to_string(i) + "," + std::to_string(i));
+    for (int y = 4; y < 6; ++y)
+        for (int x = 2; x < 5; ++x) changed.push_back(std::to_string(x) + "," + std::to_string(y));
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    EXPECT_TRUE(std::includes(tiles.begin(), tiles.end(), changed.begin(), changed.end())) << "a changed tile left out";
+    // Neighbours are drawn together where that costs a few tiles more, but
+    // far from all 64: the diagonal's far ends stay apart.
+    EXPECT_LE(tiles.size(), 32u);
+    EXPECT_GE(rects.size(), 2u);
 }
 
 // ---- frames on the device ----
