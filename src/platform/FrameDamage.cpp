@@ -19,15 +19,20 @@ uint64_t Mix(uint64_t h) {
 // differs from one whose draws folded to 0.
 constexpr uint64_t kUntouched = 0x6A09E667F3BCC909ull;
 // Each rectangle costs every draw that reaches it a set-up of its own (a
-// turned sprite's spans and blocks), so two rectangles whose bounds hold
-// few tiles more than they do become their bounds, as long as the bounds
-// meet no other rectangle: the rectangles never overlap.
+// turned sprite's spans and blocks), so two rectangles become their bounds
+// when that draws only a few tiles more than changed (over all that were
+// merged into it), and the bounds meet no other rectangle: the rectangles
+// never overlap.
 void MergeNearby(std::vector<TileRect>& rects) {
     constexpr int kSpareTiles = 4;
     auto area = [](const TileRect& r) { return (r.x1 - r.x0) * (r.y1 - r.y0); };
     auto meets = [](const TileRect& a, const TileRect& b) {
         return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
     };
+    // Each rectangle's changed tiles (its whole area until merged).
+    static thread_local std::vector<int> changed;
+    changed.clear();
+    for (const TileRect& r : rects) changed.push_back(area(r));
     for (bool merged = true; merged;) {
         merged = false;
         for (size_t i = 0; i < rects.size() && !merged; ++i)
@@ -36,13 +41,15 @@ void MergeNearby(std::vector<TileRect>& rects) {
                 const TileRect& b = rects[j];
                 const TileRect u{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
                                  std::max(a.y1, b.y1), a.cls};
-                if (area(u) > area(a) + area(b) + kSpareTiles) continue;
+                if (area(u) > changed[i] + changed[j] + kSpareTiles) continue;
                 bool clear = true;
                 for (size_t k = 0; k < rects.size() && clear; ++k)
                     if (k != i && k != j && meets(u, rects[k])) clear = false;
                 if (!clear) continue;
                 rects[i] = u;
+                changed[i] += changed[j];
                 rects.erase(rects.begin() + std::ptrdiff_t(j));
+                changed.erase(changed.begin() + std::ptrdiff_t(j));
                 merged = true;
             }
     }

@@ -115,9 +115,9 @@ TEST(FrameDamage, ChangedTilesComeInRectanglesThatDoNotOverlapAndHoldFewOthers) 
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
     EXPECT_TRUE(std::includes(tiles.begin(), tiles.end(), changed.begin(), changed.end())) << "a changed tile left out";
-    // Neighbours are drawn together where that costs a few tiles more, but
-    // far from all 64: the diagonal's far ends stay apart.
-    EXPECT_LE(tiles.size(), 32u);
+    // Neighbours are drawn together where that costs a few tiles more in
+    // each rectangle, not more: the diagonal does not become one block.
+    EXPECT_LE(tiles.size(), changed.size() + 4 * rects.size());
     EXPECT_GE(rects.size(), 2u);
 }
 
