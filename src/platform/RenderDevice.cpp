@@ -1859,6 +1859,22 @@ void DrawOne(RenderDevice::Impl& d, const Recorded& draw, const detail::DotRect*
     }
 }
 
+// Whether a recorded draw begins with an opaque copy over the whole output:
+// what was drawn before it (a clear) cannot show.
+bool CoversOutput(const RenderDevice::Impl& d, const Recorded& draw) {
+    const RenderDevice::Impl::FrameRecord& r = d.record;
+    if (draw.kind != Recorded::Kind::Quads || draw.count == 0 || !draw.texture || !draw.texture->Texels() ||
+        draw.blend != BlendMode::Normal || !r.quadUpright[draw.first])
+        return false;
+    const ScreenQuad& q = r.quads[draw.first];
+    SDL_Rect src{}, dst{};
+    if ((q.corner[0].color >> 24) != 0xFF || !AxisAlignedImage(d, *draw.texture, q, src, dst)) return false;
+    const SDL_Rect view = OutputRect(d, draw.viewport.x, draw.viewport.y, draw.viewport.width, draw.viewport.height);
+    auto covers = [&r](const SDL_Rect& a) { return a.x <= 0 && a.y <= 0 && a.x + a.w >= r.outW && a.y + a.h >= r.outH; };
+    return covers(dst) && covers(view) &&
+           RegionOf(*draw.texture, src.x, src.y, src.x + src.w, src.y + src.h).stats.opaque;
+}
+
 // Draws what was recorded: over the tiles whose draws changed since the
 // last frame when the target still holds it, over everything otherwise. The
 // rectangles of changed tiles do not overlap, so each draw is drawn over all
@@ -1879,11 +1895,16 @@ void DrawRecorded(RenderDevice::Impl& d) {
     const TextureFilter filter = d.filter[0];
     const Viewport viewport = d.viewport;
     const Texture* texture = d.texture[0];
-    for (const Recorded& draw : r.draws) {
+    for (size_t n = 0; n < r.draws.size(); ++n) {
+        const Recorded& draw = r.draws[n];
         if (!kept) {
             DrawOne(d, draw, nullptr);
             continue;
         }
+        // Drawn whole, a clear waits for the next draw, which leaves it out
+        // when it covers the output; cut to rectangles, it would be done in
+        // each before the next draw came.
+        if (draw.kind == Recorded::Kind::Clear && n + 1 < r.draws.size() && CoversOutput(d, r.draws[n + 1])) continue;
         r.reached.clear();
         for (const detail::DotRect& area : r.changed)
             if (Meets(draw.bounds, area)) r.reached.push_back(&area);

@@ -290,6 +290,11 @@ TEST(FrameDamageOnDevice, EveryFrameComesOutAsTheSameFrameDrawnWhole) {
              if (f < 3) Quads(d, *t.chip, {Upright(*t.chip, 100, 100, 24, 16)});
              if (f >= 3) Quads(d, *t.glow, {Upright(*t.glow, 10, 10, 32, 32)}, BlendMode::Additive);
          }},
+        {"a chip moving over a layer with holes that covers the output",
+         [](RenderDevice& d, const Textures& t, int f) {
+             Quads(d, *t.strip, {Upright(*t.strip, 0, 0, kW, kH)});
+             Quads(d, *t.chip, {Upright(*t.chip, 30.0f + 17 * f, 50, 24, 16)});
+         }},
         {"clears of a viewport that moves, without a background",
          [](RenderDevice& d, const Textures& t, int f) {
              d.SetViewport(Viewport{10 + 11 * f, 20, 60, 50});
