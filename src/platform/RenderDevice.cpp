@@ -1292,7 +1292,8 @@ constexpr size_t kScaledBudgetBytes = size_t(24) << 20;
 // The texel rectangle stretched to width by height as SDL's own scaled blit
 // stretches it (the same routine), in a texture of its own; empty when that
 // size is not kept (yet).
-TexelSource ScaledCopy(RenderDevice::Impl& d, const Texture& texture, const SDL_Rect& src, int width, int height) {
+TexelSource ScaledCopy(RenderDevice::Impl& d, const Texture& texture, const SDL_Rect& src, int width, int height,
+                       bool cut) {
     const Texture::Native& n = *texture.native();
     if (width > 0xFFFF || height > 0xFFFF || !texture.Texels()) return {};
     const RenderDevice::Impl::ScaledKey key{&texture, PackRect(src.x, src.y, src.x + src.w, src.y + src.h),
@@ -1306,10 +1307,10 @@ TexelSource ScaledCopy(RenderDevice::Impl& d, const Texture& texture, const SDL_
     constexpr int kCopyAtOnceDots = 256 * 256;
     auto seen = d.scaledSeen.find(key);
     const size_t bytes = size_t(width) * height * 4;
-    // A frame drawn again over changed tiles cuts each stretch at their
-    // edges, where SDL's own stretch would sample from other texels: there
-    // the copy is made at once.
-    const bool again = (seen != d.scaledSeen.end() && seen->second + 1 >= d.frame) || d.record.clipOn;
+    // A stretch cut at the edge of changed tiles being drawn again would be
+    // sampled by SDL's own stretch from other texels there: the copy is made
+    // at once.
+    const bool again = (seen != d.scaledSeen.end() && seen->second + 1 >= d.frame) || cut;
     if ((!again && width * height > kCopyAtOnceDots) || d.scaledBytes + bytes > kScaledBudgetBytes) {
         d.scaledSeen[key] = d.frame;
         return {};
@@ -1537,7 +1538,10 @@ bool DrawSoftwareSprite(RenderDevice::Impl& d, const Texture& texture, SDL_Textu
     const bool opaque = d.blend == BlendMode::Normal && region.stats.opaque && (colour >> 24) == 0xFF;
     TexelSource from{sdlTexture, texture.Texels(), texture.TexelPitch()};
     if (dst.w != srcW || dst.h != srcH) {
-        const TexelSource copy = ScaledCopy(d, texture, src, dst.w, dst.h);
+        const SDL_Rect& clip = d.record.clip;
+        const bool cut = d.record.clipOn && (dst.x < clip.x || dst.y < clip.y || dst.x + dst.w > clip.x + clip.w ||
+                                             dst.y + dst.h > clip.y + clip.h);
+        const TexelSource copy = ScaledCopy(d, texture, src, dst.w, dst.h, cut);
         if (copy.texture) {
             from = copy;
             src = SDL_Rect{0, 0, dst.w, dst.h};
