@@ -137,6 +137,10 @@ struct RenderDevice::Impl {
     };
     std::unordered_map<ScaledKey, ScaledEntry, ScaledKeyHash> scaled;
     std::unordered_map<ScaledKey, uint64_t, ScaledKeyHash> scaledSeen; // last frame asked for, not kept
+    // A stretch made for one draw alone (see StretchOnce).
+    SDL_Texture* once = nullptr;
+    int onceWidth = 0, onceHeight = 0;
+    std::vector<detail::TileKind> onceTiles;
     size_t scaledBytes = 0;
     uint64_t frame = 0; // presents so far
 
@@ -310,6 +314,9 @@ void DropScratch(RenderDevice::Impl& d) {
     d.accumulator = nullptr;
     d.accumulated = nullptr;
     d.accumulatorWidth = d.accumulatorHeight = 0;
+    if (d.once) SDL_DestroyTexture(d.once);
+    d.once = nullptr;
+    d.onceWidth = d.onceHeight = 0;
     for (auto& [key, entry] : d.scaled) SDL_DestroyTexture(entry.texture);
     d.scaled.clear();
     d.scaledSeen.clear();
@@ -1292,6 +1299,53 @@ constexpr size_t kScaledBudgetBytes = size_t(24) << 20;
 // The texel rectangle stretched to width by height as SDL's own scaled blit
 // stretches it (the same routine), in a texture of its own; empty when that
 // size is not kept (yet).
+// Stretches the texel rectangle src to width by height into pixels (pitch
+// bytes a row) as SDL's own scaled blit stretches it (the same routine).
+bool Stretch(const Texture& texture, const SDL_Rect& src, void* pixels, int pitch, int width, int height) {
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(texture.Texels()), texture.Width(),
+                                                           texture.Height(), 32, texture.TexelPitch() * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    int rc = -1;
+    if (from && to)
+        rc = texture.native()->scale == SDL_ScaleModeNearest ? SDL_SoftStretch(from, &src, to, nullptr)
+                                                             : SDL_SoftStretchLinear(from, &src, to, nullptr);
+    if (from) SDL_FreeSurface(from);
+    if (to) SDL_FreeSurface(to);
+    return rc == 0;
+}
+
+// The texel rectangle stretched to width by height for this draw alone, in
+// the device's one texture for that (grown as needed); empty when it cannot
+// be had.
+TexelSource StretchOnce(RenderDevice::Impl& d, const Texture& texture, const SDL_Rect& src, int width, int height) {
+    if (!d.once || d.onceWidth < width || d.onceHeight < height) {
+        if (d.once) SDL_DestroyTexture(d.once);
+        d.onceWidth = std::max(d.onceWidth, width);
+        d.onceHeight = std::max(d.onceHeight, height);
+        d.once = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, d.onceWidth,
+                                   d.onceHeight);
+        if (!d.once) {
+            d.onceWidth = d.onceHeight = 0;
+            return {};
+        }
+    }
+    const SDL_Rect area{0, 0, width, height};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(d.once, &area, &pixels, &pitch) != 0) return {};
+    const bool ok = Stretch(texture, src, pixels, pitch, width, height);
+    SDL_UnlockTexture(d.once);
+    if (!ok) return {};
+    d.onceTiles = detail::ClassifyTiles(static_cast<const uint32_t*>(pixels), pitch / 4, 0, 0, width, height);
+    return {d.once, static_cast<const uint32_t*>(pixels), pitch / 4, &d.onceTiles};
+}
+
+// The texel rectangle stretched to width by height as SDL's own scaled blit
+// stretches it, in a texture of its own that is kept; empty when that size
+// is not kept (yet). cut: the draw is cut at the edge of changed tiles being
+// drawn again, where SDL's own stretch would sample other texels, so it is
+// stretched here whole even when that size is not kept.
 TexelSource ScaledCopy(RenderDevice::Impl& d, const Texture& texture, const SDL_Rect& src, int width, int height,
                        bool cut) {
     const Texture::Native& n = *texture.native();
@@ -1307,13 +1361,10 @@ TexelSource ScaledCopy(RenderDevice::Impl& d, const Texture& texture, const SDL_
     constexpr int kCopyAtOnceDots = 256 * 256;
     auto seen = d.scaledSeen.find(key);
     const size_t bytes = size_t(width) * height * 4;
-    // A stretch cut at the edge of changed tiles being drawn again would be
-    // sampled by SDL's own stretch from other texels there: the copy is made
-    // at once.
-    const bool again = (seen != d.scaledSeen.end() && seen->second + 1 >= d.frame) || cut;
+    const bool again = seen != d.scaledSeen.end() && seen->second + 1 >= d.frame;
     if ((!again && width * height > kCopyAtOnceDots) || d.scaledBytes + bytes > kScaledBudgetBytes) {
         d.scaledSeen[key] = d.frame;
-        return {};
+        return cut ? StretchOnce(d, texture, src, width, height) : TexelSource{};
     }
     if (seen != d.scaledSeen.end()) d.scaledSeen.erase(seen);
     // The copy is a surface of the renderer's that the stretch writes into
@@ -1326,18 +1377,9 @@ TexelSource ScaledCopy(RenderDevice::Impl& d, const Texture& texture, const SDL_
         if (entry.texture) SDL_DestroyTexture(entry.texture);
         return {};
     }
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(texture.Texels()), texture.Width(),
-                                                           texture.Height(), 32, texture.TexelPitch() * 4,
-                                                           SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
-    int rc = -1;
-    if (from && to)
-        rc = n.scale == SDL_ScaleModeNearest ? SDL_SoftStretch(from, &src, to, nullptr)
-                                             : SDL_SoftStretchLinear(from, &src, to, nullptr);
-    if (from) SDL_FreeSurface(from);
-    if (to) SDL_FreeSurface(to);
+    const bool ok = Stretch(texture, src, pixels, pitch, width, height);
     SDL_UnlockTexture(entry.texture);
-    if (rc != 0) {
+    if (!ok) {
         SDL_DestroyTexture(entry.texture);
         return {};
     }

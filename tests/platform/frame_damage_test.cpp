@@ -123,7 +123,7 @@ TEST(FrameDamage, ChangedTilesComeInRectanglesThatDoNotOverlapAndHoldFewOthers) 
 
 // ---- frames on the device ----
 
-constexpr int kW = 200, kH = 150;
+constexpr int kW = 320, kH = 240;
 
 Image MakeImage(int w, int h, const std::function<uint32_t(int, int)>& texel) {
     Image img;
@@ -283,6 +283,23 @@ TEST(FrameDamageOnDevice, EveryFrameComesOutAsTheSameFrameDrawnWhole) {
              Sky(d, t);
              const uint32_t alpha = uint32_t(255 - 30 * f);
              Quads(d, *t.chip, {Upright(*t.chip, 70, 30, 24 * 2.6f, 16 * 2.6f, alpha << 24 | 0xFFFFFF)});
+         }},
+        {"a large layer growing a little each frame (a size stretched once) under a moving chip",
+         [](RenderDevice& d, const Textures& t, int f) {
+             Sky(d, t);
+             // Many sizes kept stretched (drawn off the output): no room is
+             // left for keeping more, so the layer is stretched anew for each
+             // frame.
+             std::vector<ScreenQuad> kept;
+             for (int i = 0; i < 192; ++i) {
+                 const float w = float(160 + i % 96), h = float(250 + i / 96 * 6);
+                 kept.push_back(Upright(*t.chip, -8.0f - w, 0, w, h));
+             }
+             Quads(d, *t.chip, kept);
+             Quads(d, *t.strip, {Upright(*t.strip, 4.0f + f, 2, 280.0f + 3 * f, 230.0f - 2 * f)});
+             // Sticking out of the layer's side: the changed tiles of its rows
+             // reach further, so the layer is drawn in several rectangles.
+             Quads(d, *t.chip, {Upright(*t.chip, 270.0f + 6 * f, 100, 24, 16)});
          }},
         {"a chip there in the first frames only, a glow from the fourth",
          [](RenderDevice& d, const Textures& t, int f) {
