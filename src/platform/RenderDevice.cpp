@@ -1343,9 +1343,9 @@ TexelSource StretchOnce(RenderDevice::Impl& d, const Texture& texture, const SDL
 
 // The texel rectangle stretched to width by height as SDL's own scaled blit
 // stretches it, in a texture of its own that is kept; empty when that size
-// is not kept (yet). cut: the draw is cut at the edge of changed tiles being
-// drawn again, where SDL's own stretch would sample other texels, so it is
-// stretched here whole even when that size is not kept.
+// is not kept (yet). cut: the draw is cut by the clip, where SDL's own
+// stretch would sample other texels, so it is stretched here whole even when
+// that size is not kept.
 TexelSource ScaledCopy(RenderDevice::Impl& d, const Texture& texture, const SDL_Rect& src, int width, int height,
                        bool cut) {
     const Texture::Native& n = *texture.native();
@@ -1580,9 +1580,14 @@ bool DrawSoftwareSprite(RenderDevice::Impl& d, const Texture& texture, SDL_Textu
     const bool opaque = d.blend == BlendMode::Normal && region.stats.opaque && (colour >> 24) == 0xFF;
     TexelSource from{sdlTexture, texture.Texels(), texture.TexelPitch()};
     if (dst.w != srcW || dst.h != srcH) {
-        const SDL_Rect& clip = d.record.clip;
-        const bool cut = d.record.clipOn && (dst.x < clip.x || dst.y < clip.y || dst.x + dst.w > clip.x + clip.w ||
-                                             dst.y + dst.h > clip.y + clip.h);
+        // Cut by the clip (the viewport, the output's edge, the changed tiles
+        // being drawn), SDL's own stretch would sample the piece from other
+        // texels than the whole: a background scrolled past the edge would
+        // shift under its own edge, and pieces drawn in different frames
+        // would not meet.
+        const detail::DotRect drawable = DrawableDots(d);
+        const bool cut = dst.x < drawable.x0 || dst.y < drawable.y0 || dst.x + dst.w > drawable.x1 ||
+                         dst.y + dst.h > drawable.y1;
         const TexelSource copy = ScaledCopy(d, texture, src, dst.w, dst.h, cut);
         if (copy.texture) {
             from = copy;
@@ -1693,15 +1698,18 @@ void DrawTrianglesNow(RenderDevice::Impl& d, const ColorVertex* vertices, int tr
 using Recorded = RenderDevice::Impl::Recorded;
 
 // Whether this draw is recorded: a recording starts at a frame's first draw
-// where the device writes into the target itself and no observer wants each
-// call as it comes. A draw made at once leaves the target holding something
+// where the device writes into the target itself, the back buffer lies on the
+// output dot for dot and no observer wants each call as it comes. (On a
+// letterbox that scales the back buffer, pieces of soft effects cut at tile
+// edges came out a few levels off the same effects drawn whole: such frames
+// are drawn whole.) A draw made at once leaves the target holding something
 // the account does not know.
 bool Recording(RenderDevice::Impl& d) {
     RenderDevice::Impl::FrameRecord& r = d.record;
     if (r.recording) return true;
     const bool frameStart = r.frameStart;
     r.frameStart = false;
-    if (!d.software || d.observer || !DirectTarget(d)) {
+    if (!d.software || d.observer || d.scale != 1.0f || !DirectTarget(d)) {
         r.kept = false;
         return false;
     }
