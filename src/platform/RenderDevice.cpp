@@ -2067,11 +2067,10 @@ void RenderDevice::AttachTexture(Texture* texture) {
 
 void RenderDevice::DetachTexture(Texture* texture) {
     // A recorded draw of the texture is drawn while the texture is still there.
-    for (const Impl::Recorded& draw : impl_->record.draws)
-        if (impl_->record.recording && draw.texture == texture) {
-            DrawRecorded(*impl_);
-            break;
-        }
+    const auto& draws = impl_->record.draws;
+    if (impl_->record.recording &&
+        std::any_of(draws.begin(), draws.end(), [texture](const Impl::Recorded& d) { return d.texture == texture; }))
+        DrawRecorded(*impl_);
     auto& list = impl_->textures;
     list.erase(std::remove(list.begin(), list.end(), texture), list.end());
     for (const Texture*& t : impl_->texture)
