@@ -7,6 +7,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+// Processors with AVX2 filter eight dots a step (chosen while running).
+#define ZOBBO_WIDE_ROWS 1
+#include <immintrin.h>
+#endif
 
 namespace plat::detail {
 
@@ -301,11 +306,25 @@ struct RowStart {
     int32_t u, v, du, dv;
 };
 
+// A row's texel positions are stepped from the left edge of the tile of
+// kRasterTile dots its first dot lies in, whatever dot the row starts at: a
+// dot's position then does not depend on where the piece of the row drawn
+// starts (the edge of a rectangle of changed dots, a block of empty texels
+// passed over), so a sprite drawn in pieces gets the dots it gets whole.
+inline int RowAnchor(int x) { return x - (x % kRasterTile + kRasterTile) % kRasterTile; }
+
+// value + steps * step in 32 bits, wrapping as the per-dot steps do.
+inline int32_t Stepped(int32_t value, int steps, int32_t step) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(steps) * static_cast<uint32_t>(step));
+}
+
 RowStart StartRow(const Triangle& tri, int y, int xStart) {
     constexpr double kOne = 65536.0;
-    const double cx = xStart + 0.5, cy = y + 0.5;
-    return {static_cast<int32_t>(tri.u.At(cx, cy) * kOne), static_cast<int32_t>(tri.v.At(cx, cy) * kOne),
-            static_cast<int32_t>(tri.u.a * kOne), static_cast<int32_t>(tri.v.a * kOne)};
+    const int anchor = RowAnchor(xStart);
+    const double cx = anchor + 0.5, cy = y + 0.5;
+    const int32_t du = static_cast<int32_t>(tri.u.a * kOne), dv = static_cast<int32_t>(tri.v.a * kOne);
+    return {Stepped(static_cast<int32_t>(tri.u.At(cx, cy) * kOne), xStart - anchor, du),
+            Stepped(static_cast<int32_t>(tri.v.At(cx, cy) * kOne), xStart - anchor, dv), du, dv};
 }
 
 template <bool kAccumulate, bool kAdditive, bool kPlain>
@@ -489,31 +508,67 @@ void FillFilterTable(const RasterSprite& s, std::vector<uint32_t>& out, std::vec
     const int w = s.right - s.left, h = s.bottom - s.top;
     const size_t stride = static_cast<size_t>(w) + 1;
     out.resize(stride * (static_cast<size_t>(h) + 1));
+    // Each colour byte is the texel's times the colour's, then times the
+    // modulated alpha (x * y / 255 rounded down each time); an additive
+    // sprite's alpha is set per dot, a blended one keeps the modulated alpha.
+    auto value = [&s](uint32_t texel) {
+        if ((texel >> 24) == 0) return 0u;
+        if (s.additive) return RasterTexel<true, false>(texel, s.colour) & 0x00FFFFFFu;
+        const uint32_t m = RasterTexel<false, false>(texel, s.colour), a = m >> 24;
+        return (a << 24) | (MulDiv255((m >> 16) & 0xFFu, a) << 16) | (MulDiv255((m >> 8) & 0xFFu, a) << 8) |
+               MulDiv255(m & 0xFFu, a);
+    };
+#if defined(__SSE2__)
+    // The same in 16-bit lanes, four texels a step (every sprite drawn turned
+    // and filtered works out its table anew when its colour changes, as a
+    // fading ray's does each frame).
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i mod = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(s.colour)), zero);
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i keptAlpha = s.additive ? zero : alphaByte;
+    auto mulDiv255 = [one](__m128i x, __m128i y) {
+        const __m128i p = _mm_mullo_epi16(x, y);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, one), _mm_srli_epi16(p, 8)), 8);
+    };
+    auto alphas = [](__m128i m) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    };
+#endif
     for (int y = 0; y <= h; ++y) {
         const uint32_t* src = s.texels + static_cast<size_t>(s.top + std::min(y, h - 1)) * s.stride + s.left;
         uint32_t* dst = out.data() + static_cast<size_t>(y) * stride;
-        for (int x = 0; x < w; ++x) {
-            const uint32_t texel = src[x];
-            uint32_t p = 0;
-            if ((texel >> 24) != 0) {
-                if (s.additive) {
-                    // Premultiplied already; the alpha is set per dot.
-                    p = RasterTexel<true, false>(texel, s.colour) & 0x00FFFFFFu;
-                } else {
-                    const uint32_t m = RasterTexel<false, false>(texel, s.colour), a = m >> 24;
-                    p = (a << 24) | (MulDiv255((m >> 16) & 0xFFu, a) << 16) | (MulDiv255((m >> 8) & 0xFFu, a) << 8) |
-                        MulDiv255(m & 0xFFu, a);
-                }
-            }
-            dst[x] = p;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= w; x += 4) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            const __m128i lo = mulDiv255(_mm_unpacklo_epi8(t, zero), mod);
+            const __m128i hi = mulDiv255(_mm_unpackhi_epi8(t, zero), mod);
+            const __m128i colours = _mm_packus_epi16(mulDiv255(lo, alphas(lo)), mulDiv255(hi, alphas(hi)));
+            const __m128i modulated = _mm_packus_epi16(lo, hi);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                             _mm_or_si128(_mm_and_si128(colours, rgb), _mm_and_si128(modulated, keptAlpha)));
         }
+#endif
+        for (; x < w; ++x) dst[x] = value(src[x]);
         dst[w] = dst[w - 1];
     }
     lit.assign(out.size(), 0);
     for (int y = 0; y < h; ++y) {
         const uint32_t* at = out.data() + static_cast<size_t>(y) * stride;
         uint8_t* flag = lit.data() + static_cast<size_t>(y) * stride;
-        for (int x = 0; x < w; ++x) flag[x] = (at[x] | at[x + 1] | at[x + stride] | at[x + stride + 1]) != 0;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i ones = _mm_set1_epi8(1);
+        for (; x + 4 <= w; x += 4) {
+            auto at4 = [&](size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + x + k)); };
+            const __m128i any = _mm_or_si128(_mm_or_si128(at4(0), at4(1)), _mm_or_si128(at4(stride), at4(stride + 1)));
+            const __m128i none = _mm_cmpeq_epi32(any, zero);
+            const __m128i bytes = _mm_andnot_si128(_mm_packs_epi16(_mm_packs_epi32(none, none), zero), ones);
+            const int four = _mm_cvtsi128_si32(bytes);
+            std::memcpy(flag + x, &four, 4);
+        }
+#endif
+        for (; x < w; ++x) flag[x] = (at[x] | at[x + 1] | at[x + stride] | at[x + stride + 1]) != 0;
     }
     table = FilterTable{out.data(), stride, w, h, lit.data()};
 }
@@ -578,6 +633,112 @@ inline uint32_t Bilinear(const uint32_t* at, size_t stride, uint32_t fx, uint32_
 #endif
 }
 
+#if defined(ZOBBO_WIDE_ROWS)
+// Whether the processor runs AVX2 instructions.
+bool HasWideRows() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+#define ZOBBO_WIDE __attribute__((target("avx2"), always_inline)) inline
+
+// The texel pairs at at[a], at[b], at[c], at[d] as one register, a's and
+// b's in the low half.
+ZOBBO_WIDE __m256i TexelPairs(const uint32_t* at, const int32_t* index, int a, int b, int c, int d) {
+    auto pair = [](const uint32_t* p) { return reinterpret_cast<const __m128i*>(p); };
+    const __m128i ab = _mm_unpacklo_epi64(_mm_loadl_epi64(pair(at + index[a])), _mm_loadl_epi64(pair(at + index[b])));
+    const __m128i cd = _mm_unpacklo_epi64(_mm_loadl_epi64(pair(at + index[c])), _mm_loadl_epi64(pair(at + index[d])));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(ab), cd, 1);
+}
+
+// Two dots filtered, one in each half: down both texel columns, then
+// across, as BilinearChannels does for one.
+ZOBBO_WIDE __m256i FilterTwo(__m256i top, __m256i bottom, __m256i wy, __m256i wx) {
+    const __m256i half = _mm256_set1_epi32(128);
+    const __m256i left =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(top, bottom), wy), half), 8);
+    const __m256i right =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(top, bottom), wy), half), 8);
+    const __m256i across = _mm256_unpacklo_epi16(_mm256_packs_epi32(left, left), _mm256_packs_epi32(right, right));
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(across, wx), half), 8);
+}
+
+// Eight dots a step of an additive filtered row, from dot x (u, v its texel
+// position, both clamped per dot as below) while eight remain before xEnd:
+// the same sums, roundings and dots as four at a time, with each pair of
+// dots' texels in one register. u, v and x are left where the steps ended;
+// true when a dot added something.
+template <bool kAccumulate>
+__attribute__((target("avx2"))) bool AddFilteredEights(const FilterTable& table, int32_t& u, int32_t& v, int32_t du,
+                                                        int32_t dv, int& x, int xEnd, uint32_t* out) {
+    const uint32_t* const values = table.values;
+    const uint8_t* const lit = table.lit;
+    const size_t stride = table.stride;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i uMost = _mm256_set1_epi32((table.width - 1) << 16), vMost = _mm256_set1_epi32((table.height - 1) << 16);
+    const __m256i weights = _mm256_set1_epi32(static_cast<int>((stride << 16) | 1u));
+    const __m256i byte = _mm256_set1_epi32(0xFF), full = _mm256_set1_epi32(256), rows = _mm256_set1_epi32(~0xFFFF);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), rgb = _mm256_set1_epi32(0x00FFFFFF);
+    // Each register of texels holds dots (0, 2), (1, 3), (4, 6) or (5, 7),
+    // one in each half; these pick their weights, and put the results back
+    // in order.
+    const __m256i pick02 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), pick13 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i pick46 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), pick57 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
+    const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // Lanes wrap as the steps of one dot do.
+    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
+    const __m256i du8 = _mm256_mullo_epi32(_mm256_set1_epi32(8), _mm256_set1_epi32(du));
+    const __m256i dv8 = _mm256_mullo_epi32(_mm256_set1_epi32(8), _mm256_set1_epi32(dv));
+    __m256i anyV = zero;
+    alignas(32) int32_t index[8];
+    for (; x + 8 <= xEnd; x += 8) {
+        const __m256i uc = _mm256_min_epi32(_mm256_max_epi32(uu, zero), uMost);
+        const __m256i vc = _mm256_min_epi32(_mm256_max_epi32(vv, zero), vMost);
+        uu = _mm256_add_epi32(uu, du8);
+        vv = _mm256_add_epi32(vv, dv8);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index),
+                           _mm256_madd_epi16(_mm256_or_si256(_mm256_srli_epi32(uc, 16), _mm256_and_si256(vc, rows)),
+                                             weights));
+        __m256i* to = reinterpret_cast<__m256i*>(out + x);
+        if ((lit[index[0]] | lit[index[1]] | lit[index[2]] | lit[index[3]] | lit[index[4]] | lit[index[5]] |
+             lit[index[6]] | lit[index[7]]) == 0) {
+            if constexpr (!kAccumulate) _mm256_storeu_si256(to, zero);
+            continue;
+        }
+        const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(uc, 8), byte);
+        const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(vc, 8), byte);
+        const __m256i wx = _mm256_or_si256(_mm256_slli_epi32(fx, 16), _mm256_sub_epi32(full, fx));
+        const __m256i wy = _mm256_or_si256(_mm256_slli_epi32(fy, 16), _mm256_sub_epi32(full, fy));
+        const __m256i top0123 = TexelPairs(values, index, 0, 1, 2, 3);
+        const __m256i bottom0123 = TexelPairs(values + stride, index, 0, 1, 2, 3);
+        const __m256i top4567 = TexelPairs(values, index, 4, 5, 6, 7);
+        const __m256i bottom4567 = TexelPairs(values + stride, index, 4, 5, 6, 7);
+        const __m256i d02 = FilterTwo(_mm256_unpacklo_epi8(top0123, zero), _mm256_unpacklo_epi8(bottom0123, zero),
+                                   _mm256_permutevar8x32_epi32(wy, pick02), _mm256_permutevar8x32_epi32(wx, pick02));
+        const __m256i d13 = FilterTwo(_mm256_unpackhi_epi8(top0123, zero), _mm256_unpackhi_epi8(bottom0123, zero),
+                                   _mm256_permutevar8x32_epi32(wy, pick13), _mm256_permutevar8x32_epi32(wx, pick13));
+        const __m256i d46 = FilterTwo(_mm256_unpacklo_epi8(top4567, zero), _mm256_unpacklo_epi8(bottom4567, zero),
+                                   _mm256_permutevar8x32_epi32(wy, pick46), _mm256_permutevar8x32_epi32(wx, pick46));
+        const __m256i d57 = FilterTwo(_mm256_unpackhi_epi8(top4567, zero), _mm256_unpackhi_epi8(bottom4567, zero),
+                                   _mm256_permutevar8x32_epi32(wy, pick57), _mm256_permutevar8x32_epi32(wx, pick57));
+        // Halves (0, 1, 4, 5) and (2, 3, 6, 7), then in order.
+        __m256i p = _mm256_permutevar8x32_epi32(
+            _mm256_packus_epi16(_mm256_packs_epi32(d02, d13), _mm256_packs_epi32(d46, d57)), order);
+        const __m256i dark = _mm256_cmpeq_epi32(_mm256_and_si256(p, rgb), zero);
+        p = _mm256_or_si256(p, _mm256_andnot_si256(dark, alpha));
+        if constexpr (kAccumulate) _mm256_storeu_si256(to, _mm256_adds_epu8(_mm256_loadu_si256(to), p));
+        else _mm256_storeu_si256(to, p);
+        anyV = _mm256_or_si256(anyV, p);
+    }
+    u = _mm256_cvtsi256_si32(uu);
+    v = _mm256_cvtsi256_si32(vv);
+    return !_mm256_testz_si256(anyV, anyV);
+}
+#undef ZOBBO_WIDE
+#endif
+
 // The triangle's dots of [xStart, xEnd) on output row y, each filtered from
 // the table (the triangle centred); the same output as RasterRowAs: straight
 // alpha, or for additive sprites what the dot adds with alpha 255.
@@ -585,12 +746,14 @@ template <bool kAccumulate, bool kAdditive>
 bool RasterRowFiltered(const RasterSprite& s, const Triangle& tri, const FilterTable& table, int y, int xStart,
                        int xEnd, uint32_t* row, int rowOrigin) {
     constexpr double kOne = 65536.0;
-    const double cx = xStart + 0.5, cy = y + 0.5;
+    const int anchor = RowAnchor(xStart);
+    const double cx = anchor + 0.5, cy = y + 0.5;
     // Relative to the sprite's top-left texel, clamped to its texel centres
-    // (the edge texels reach out to the quad's edges).
-    int32_t u = static_cast<int32_t>(std::floor((tri.u.At(cx, cy) - s.left) * kOne));
-    int32_t v = static_cast<int32_t>(std::floor((tri.v.At(cx, cy) - s.top) * kOne));
+    // (the edge texels reach out to the quad's edges); stepped from the
+    // anchor as StartRow does.
     const int32_t du = static_cast<int32_t>(tri.u.a * kOne), dv = static_cast<int32_t>(tri.v.a * kOne);
+    int32_t u = Stepped(static_cast<int32_t>(std::floor((tri.u.At(cx, cy) - s.left) * kOne)), xStart - anchor, du);
+    int32_t v = Stepped(static_cast<int32_t>(std::floor((tri.v.At(cx, cy) - s.top) * kOne)), xStart - anchor, dv);
     const int32_t uMax = (table.width - 1) << 16, vMax = (table.height - 1) << 16;
     const uint32_t* const values = table.values;
     const uint8_t* const lit = table.lit;
@@ -598,6 +761,12 @@ bool RasterRowFiltered(const RasterSprite& s, const Triangle& tri, const FilterT
     uint32_t* const out = row - rowOrigin;
     uint32_t any = 0;
     int x = xStart;
+#if defined(ZOBBO_WIDE_ROWS)
+    if constexpr (kAdditive) {
+        if (xEnd - x >= 8 && table.width < 0x7FFF && table.height < 0x7FFF && stride < 0x7FFF && HasWideRows())
+            any |= AddFilteredEights<kAccumulate>(table, u, v, du, dv, x, xEnd, out) ? 1u : 0u;
+    }
+#endif
 #if defined(__SSE2__)
     // Four dots a step, without branches: positions clamped, texel indices
     // (16-bit lanes hold every position and stride here) and weights
@@ -655,7 +824,7 @@ bool RasterRowFiltered(const RasterSprite& s, const Triangle& tri, const FilterT
             }
             anyV = _mm_or_si128(anyV, p);
         }
-        any = _mm_movemask_epi8(_mm_cmpeq_epi8(anyV, _mm_setzero_si128())) != 0xFFFF ? 1u : 0u;
+        any |= _mm_movemask_epi8(_mm_cmpeq_epi8(anyV, _mm_setzero_si128())) != 0xFFFF ? 1u : 0u;
         u = _mm_cvtsi128_si32(uu);
         v = _mm_cvtsi128_si32(vv);
     }

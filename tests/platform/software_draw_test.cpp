@@ -313,8 +313,8 @@ TEST(QuadRaster, BlocksPassedOverForEmptyTexelsChangeNoDot) {
             return dots;
         };
         const std::vector<uint32_t> skipping = raster(counts.data()), everything = raster(nullptr);
-        // A row's texel steps start again where its run of blocks starts, so
-        // a dot may come out a level or two apart; none may go or come.
+        // A row's texel steps start from its tile's edge wherever its run of
+        // blocks starts, so no dot may go, come or change.
         int lit = 0, lost = 0, added = 0, worst = 0;
         for (size_t i = 0; i < everything.size(); ++i) {
             const uint32_t a = skipping[i], b = everything[i];
@@ -326,9 +326,96 @@ TEST(QuadRaster, BlocksPassedOverForEmptyTexelsChangeNoDot) {
         EXPECT_GT(lit, 50) << "the spokes show";
         EXPECT_EQ(lost, 0);
         EXPECT_EQ(added, 0);
-        EXPECT_LE(worst, 16);
+        EXPECT_EQ(worst, 0);
     }
 }
+// A frame is drawn again only over rectangles of changed dots, whose edges
+// may cut a turned sprite: each piece, wherever it starts and however narrow,
+// must get exactly the dots the sprite gets drawn whole.
+TEST(QuadRaster, TurnedSpritesDrawnInPiecesGetTheDotsTheyGetWhole) {
+    const Image smooth = SmoothImage(40);
+    const std::vector<uint32_t> counts =
+        detail::CountVisibleTexels(smooth.pixels.data(), smooth.width, 0, 0, smooth.width, smooth.height);
+    const struct {
+        const char* name;
+        float angle, scale;
+        bool additive, linear, accumulate;
+        uint32_t colour;
+    } cases[] = {
+        {"enlarged, added, filtered", 0.35f, 4.3f, true, true, true, 0x90FFFFFF},
+        {"enlarged, blended, filtered", -2.2f, 3.1f, false, true, false, 0xFFFFC080},
+        {"enlarged, nearest texels, tinted", 1.3f, 2.6f, false, false, false, 0xC080FFFF},
+        {"shrunk, nearest texels", 0.8f, 0.7f, false, false, false, 0xFFFFFFFF},
+    };
+    constexpr int kW = 300, kH = 260, kPiece = detail::kRasterTile / 2;
+    constexpr int T = detail::kRasterTile;
+    const int tilesX = (kW + T - 1) / T, tilesY = (kH + T - 1) / T;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        detail::RasterSprite s;
+        s.texels = smooth.pixels.data();
+        s.stride = smooth.width;
+        s.right = smooth.width;
+        s.bottom = smooth.height;
+        s.visibleCounts = counts.data();
+        const float hw = smooth.width * 0.5f * c.scale, cs = std::cos(c.angle), sn = std::sin(c.angle);
+        // Corners off whole dots, as a sprite drifting by fractions of a dot.
+        auto corner = [&](float x, float y) {
+            return detail::RasterPoint{150.37f + x * cs - y * sn, 131.81f + x * sn + y * cs};
+        };
+        s.topLeft = corner(-hw, -hw);
+        s.topRight = corner(hw, -hw);
+        s.bottomRight = corner(hw, hw);
+        s.bottomLeft = corner(-hw, hw);
+        s.colour = c.colour;
+        s.additive = c.additive;
+        s.linear = c.linear;
+        // The sprite's dots within clip, 0 where it put none.
+        auto raster = [&](const detail::DotRect& clip) {
+            std::vector<uint32_t> dots(size_t(kW) * kH, 0u);
+            std::vector<uint8_t> tiles(size_t(tilesX) * tilesY, 0);
+            detail::RasterTarget target;
+            target.pixels = dots.data();
+            target.pitch = target.width = kW;
+            target.height = kH;
+            target.tilesX = tilesX;
+            target.tiles = &tiles;
+            target.accumulate = c.accumulate;
+            detail::RasterizeSprite(s, detail::RasterBounds(s, clip), target);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const bool inside = x >= clip.x0 && x < clip.x1 && y >= clip.y0 && y < clip.y1;
+                    if (!inside || !tiles[size_t(y / T) * tilesX + x / T]) dots[size_t(y) * kW + x] = 0;
+                }
+            return dots;
+        };
+        const std::vector<uint32_t> whole = raster(detail::DotRect{0, 0, kW, kH});
+        std::vector<uint32_t> pieces(whole.size(), 0u);
+        // Pieces of one and of three half tiles, so they start both on and
+        // between the raster's tile edges, and narrow ones starting anywhere,
+        // whose rows are too short for the widest steps of dots.
+        const int widths[] = {kPiece, 3 * kPiece, 4, 3, kPiece + 5, 7, 1, 2 * kPiece - 3};
+        int next = 0;
+        for (int y = 0; y < kH; y += kPiece)
+            for (int x = 0; x < kW;) {
+                const int w = widths[next++ % std::size(widths)];
+                const detail::DotRect clip{x, y, std::min(kW, x + w), std::min(kH, y + kPiece)};
+                const std::vector<uint32_t> piece = raster(clip);
+                for (int py = clip.y0; py < clip.y1; ++py)
+                    for (int px = clip.x0; px < clip.x1; ++px)
+                        pieces[size_t(py) * kW + px] = piece[size_t(py) * kW + px];
+                x = clip.x1;
+            }
+        int lit = 0, differ = 0;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            lit += whole[i] != 0;
+            differ += whole[i] != pieces[i];
+        }
+        EXPECT_GT(lit, 400) << "the sprite shows";
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 TEST(SoftwareDraw, TurnedSpritesLookAsSdlsTrianglePathDrawsThem) {
     const struct {
         const char* name;
