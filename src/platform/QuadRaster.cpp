@@ -306,16 +306,28 @@ struct RowStart {
     int32_t u, v, du, dv;
 };
 
-// A row's texel positions are stepped from the left edge of the tile of
-// kRasterTile dots its first dot lies in, whatever dot the row starts at: a
-// dot's position then does not depend on where the piece of the row drawn
+// A row's texel positions are stepped from a fixed dot before its first
+// one (every kRowAnchor dots of the output), whatever dot the row starts at:
+// a dot's position then does not depend on where the piece of the row drawn
 // starts (the edge of a rectangle of changed dots, a block of empty texels
-// passed over), so a sprite drawn in pieces gets the dots it gets whole.
-inline int RowAnchor(int x) { return x - (x % kRasterTile + kRasterTile) % kRasterTile; }
+// passed over), so a sprite drawn in pieces gets the dots it gets whole, and
+// a row may run on over tiles. Far enough apart that a row seldom starts
+// again, near enough that the steps' rounding stays a small part of a texel.
+constexpr int kRowAnchor = 8 * kRasterTile;
+inline int RowAnchor(int x) { return x - (x % kRowAnchor + kRowAnchor) % kRowAnchor; }
 
 // value + steps * step in 32 bits, wrapping as the per-dot steps do.
 inline int32_t Stepped(int32_t value, int steps, int32_t step) {
     return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(steps) * static_cast<uint32_t>(step));
+}
+
+// A position in 16.16 fixed point, cut towards zero (or down), in 32 bits
+// wrapping as the steps do (a position far outside the sprite at the anchor
+// comes back in range by the dots it covers).
+inline int32_t Fixed(double at, bool down = false) {
+    const double scaled = std::clamp(at * 65536.0, -9.0e18, 9.0e18);
+    const auto whole = static_cast<int64_t>(down ? std::floor(scaled) : scaled);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
 }
 
 RowStart StartRow(const Triangle& tri, int y, int xStart) {
@@ -323,8 +335,8 @@ RowStart StartRow(const Triangle& tri, int y, int xStart) {
     const int anchor = RowAnchor(xStart);
     const double cx = anchor + 0.5, cy = y + 0.5;
     const int32_t du = static_cast<int32_t>(tri.u.a * kOne), dv = static_cast<int32_t>(tri.v.a * kOne);
-    return {Stepped(static_cast<int32_t>(tri.u.At(cx, cy) * kOne), xStart - anchor, du),
-            Stepped(static_cast<int32_t>(tri.v.At(cx, cy) * kOne), xStart - anchor, dv), du, dv};
+    return {Stepped(Fixed(tri.u.At(cx, cy)), xStart - anchor, du), Stepped(Fixed(tri.v.At(cx, cy)), xStart - anchor, dv),
+            du, dv};
 }
 
 template <bool kAccumulate, bool kAdditive, bool kPlain>
@@ -752,8 +764,8 @@ bool RasterRowFiltered(const RasterSprite& s, const Triangle& tri, const FilterT
     // (the edge texels reach out to the quad's edges); stepped from the
     // anchor as StartRow does.
     const int32_t du = static_cast<int32_t>(tri.u.a * kOne), dv = static_cast<int32_t>(tri.v.a * kOne);
-    int32_t u = Stepped(static_cast<int32_t>(std::floor((tri.u.At(cx, cy) - s.left) * kOne)), xStart - anchor, du);
-    int32_t v = Stepped(static_cast<int32_t>(std::floor((tri.v.At(cx, cy) - s.top) * kOne)), xStart - anchor, dv);
+    int32_t u = Stepped(Fixed(tri.u.At(cx, cy) - s.left, true), xStart - anchor, du);
+    int32_t v = Stepped(Fixed(tri.v.At(cx, cy) - s.top, true), xStart - anchor, dv);
     const int32_t uMax = (table.width - 1) << 16, vMax = (table.height - 1) << 16;
     const uint32_t* const values = table.values;
     const uint8_t* const lit = table.lit;
@@ -961,15 +973,22 @@ void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTar
     std::vector<uint8_t>& flags = *t.tiles;
     const int tx0 = (area.x0 - t.originX) / kRasterTile, tx1 = (area.x1 - 1 - t.originX) / kRasterTile + 1;
     const int ty0 = (area.y0 - t.originY) / kRasterTile, ty1 = (area.y1 - 1 - t.originY) / kRasterTile + 1;
+    auto rowAt = [&](int y) { return t.pixels + static_cast<size_t>(y - t.originY) * t.pitch; };
+    // The dots of each row of blocks of a row of tiles that may meet a
+    // visible texel, as runs over the tiles (thin rays leave most blocks
+    // empty); a run ends where its steps would start again.
+    constexpr int kBlockRows = kRasterTile / kRasterBlock;
+    static thread_local std::vector<Span> runs[kBlockRows];
     for (int ty = ty0; ty < ty1; ++ty) {
         const int tileY0 = t.originY + ty * kRasterTile;
         const int y0 = std::max(area.y0, tileY0), y1 = std::min(area.y1, tileY0 + kRasterTile);
+        const int blockRows = (y1 - y0 + kRasterBlock - 1) / kRasterBlock;
+        for (std::vector<Span>& r : runs) r.clear();
         for (int tx = tx0; tx < tx1; ++tx) {
             const int tileX0 = t.originX + tx * kRasterTile;
             const int x0 = std::max(area.x0, tileX0), x1 = std::min(area.x1, tileX0 + kRasterTile);
             if (!BlockMayShow(s, st, x0, y0, x1, y1)) continue;
             uint8_t& flag = flags[static_cast<size_t>(ty) * t.tilesX + tx];
-            auto rowAt = [&](int y) { return t.pixels + static_cast<size_t>(y - t.originY) * t.pitch; };
             if (t.accumulate) {
                 if (!flag) {
                     // First reached: the whole tile starts empty.
@@ -977,36 +996,33 @@ void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTar
                     const int xEnd = std::min(tileX0 + kRasterTile, t.originX + t.width);
                     for (int y = tileY0; y < yEnd; ++y)
                         std::memset(rowAt(y) + (tileX0 - t.originX), 0, sizeof(uint32_t) * (xEnd - tileX0));
-                    flag = 1;
                 }
             } else {
                 for (int y = y0; y < y1; ++y) std::memset(rowAt(y) + (x0 - t.originX), 0, sizeof(uint32_t) * (x1 - x0));
             }
-            // Within the tile, only bands of blocks that may meet a visible
-            // texel are rasterised (thin rays leave most blocks empty).
-            bool any = false;
+            // A tile that may meet a visible texel is drawn from, even where
+            // its dots all came out empty.
+            flag = 1;
             const TileBlocks blocks(s, st, x0, y0, x1, y1);
-            for (int j = 0; j < blocks.Rows(); ++j) {
-                const int by = y0 + j * kRasterBlock, byEnd = std::min(y1, by + kRasterBlock);
-                int segStart = -1;
-                for (int i = 0; i <= blocks.Columns(); ++i) {
-                    const int bx = x0 + i * kRasterBlock;
-                    const bool shows = i < blocks.Columns() && blocks.MayShow(i, j);
-                    if (shows && segStart < 0) segStart = bx;
-                    if (!shows && segStart >= 0) {
-                        const int segEnd = std::min(x1, bx);
-                        for (int y = by; y < byEnd; ++y)
-                            for (int k = 0; k < 2; ++k) {
-                                const Span& span = spans[k][size_t(y - area.y0)];
-                                if (std::max(segStart, span.lo) >= std::min(segEnd, span.hi)) continue;
-                                any |= RasterRow(t.accumulate, s, st.t[k], span, y, segStart, segEnd, rowAt(y),
-                                                 t.originX, cache.data(), tableIfAny, filterIfAny, centred.t[k]);
-                            }
-                        segStart = -1;
-                    }
+            for (int j = 0; j < blocks.Rows(); ++j)
+                for (int i = 0; i < blocks.Columns(); ++i) {
+                    if (!blocks.MayShow(i, j)) continue;
+                    const int bx = x0 + i * kRasterBlock, bxEnd = std::min(x1, bx + kRasterBlock);
+                    std::vector<Span>& r = runs[j];
+                    if (!r.empty() && r.back().hi == bx && RowAnchor(r.back().lo) == RowAnchor(bx)) r.back().hi = bxEnd;
+                    else r.push_back(Span{bx, bxEnd});
                 }
-            }
-            if (any && !t.accumulate) flag = 1;
+        }
+        for (int j = 0; j < blockRows; ++j) {
+            const int by = y0 + j * kRasterBlock, byEnd = std::min(y1, by + kRasterBlock);
+            for (int y = by; y < byEnd; ++y)
+                for (const Span& run : runs[j])
+                    for (int k = 0; k < 2; ++k) {
+                        const Span& span = spans[k][size_t(y - area.y0)];
+                        if (std::max(run.lo, span.lo) >= std::min(run.hi, span.hi)) continue;
+                        RasterRow(t.accumulate, s, st.t[k], span, y, run.lo, run.hi, rowAt(y), t.originX, cache.data(),
+                                  tableIfAny, filterIfAny, centred.t[k]);
+                    }
         }
     }
 }

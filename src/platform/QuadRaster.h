@@ -75,9 +75,9 @@ struct RasterTarget {
     int width = 0, height = 0; // dots the pixels hold from the origin
     int tilesX = 0;
     std::vector<uint8_t>* tiles = nullptr;
-    // false: each tile the sprite may reach is written afresh and flagged when
-    // one of its dots is not 0; the caller cleared the flags, and dots of
-    // unflagged tiles are left undefined.
+    // false: each tile whose dots may meet a visible texel is written afresh
+    // and flagged (its dots may still all come out 0); the caller cleared the
+    // flags, and dots of unflagged tiles are left undefined.
     // true: the sprite's contributions are added (saturating) to what the
     // flagged tiles hold; a tile the sprite reaches first is cleared and
     // flagged. For additive sprites, whose sum does not depend on the order.

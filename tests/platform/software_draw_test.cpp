@@ -293,7 +293,8 @@ TEST(QuadRaster, BlocksPassedOverForEmptyTexelsChangeNoDot) {
         s.linear = c.linear;
         const detail::DotRect area = detail::RasterBounds(s, detail::DotRect{0, 0, kW, kH});
         ASSERT_FALSE(area.Empty());
-        // What a raster shows: the dots of the tiles it flagged, 0 elsewhere.
+        // What a raster shows: the dots of the tiles it flagged within the area
+        // (the rest of a flagged tile is not written), 0 elsewhere.
         auto raster = [&](const uint32_t* visible) {
             std::vector<uint32_t> dots(size_t(kW) * kH, 0xDEADBEEFu);
             std::vector<uint8_t> tiles(size_t(tilesX) * tilesY, 0);
@@ -308,8 +309,10 @@ TEST(QuadRaster, BlocksPassedOverForEmptyTexelsChangeNoDot) {
             target.accumulate = c.accumulate;
             detail::RasterizeSprite(sprite, area, target);
             for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x)
-                    if (!tiles[size_t(y / T) * tilesX + x / T]) dots[size_t(y) * kW + x] = 0;
+                for (int x = 0; x < kW; ++x) {
+                    const bool inside = x >= area.x0 && x < area.x1 && y >= area.y0 && y < area.y1;
+                    if (!inside || !tiles[size_t(y / T) * tilesX + x / T]) dots[size_t(y) * kW + x] = 0;
+                }
             return dots;
         };
         const std::vector<uint32_t> skipping = raster(counts.data()), everything = raster(nullptr);
