@@ -970,7 +970,6 @@ void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTar
             if (!RowSpan(st.t[k], y, area.x0, area.x1, sp.lo, sp.hi)) sp = Span{};
         }
     }
-    std::vector<uint8_t>& flags = *t.tiles;
     const int tx0 = (area.x0 - t.originX) / kRasterTile, tx1 = (area.x1 - 1 - t.originX) / kRasterTile + 1;
     const int ty0 = (area.y0 - t.originY) / kRasterTile, ty1 = (area.y1 - 1 - t.originY) / kRasterTile + 1;
     auto rowAt = [&](int y) { return t.pixels + static_cast<size_t>(y - t.originY) * t.pitch; };
@@ -988,8 +987,9 @@ void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTar
             const int tileX0 = t.originX + tx * kRasterTile;
             const int x0 = std::max(area.x0, tileX0), x1 = std::min(area.x1, tileX0 + kRasterTile);
             if (!BlockMayShow(s, st, x0, y0, x1, y1)) continue;
-            uint8_t& flag = flags[static_cast<size_t>(ty) * t.tilesX + tx];
-            if (t.accumulate) {
+            uint8_t scratch = 0;
+            uint8_t& flag = t.onto ? scratch : (*t.tiles)[static_cast<size_t>(ty) * t.tilesX + tx];
+            if (t.accumulate && !t.onto) {
                 if (!flag) {
                     // First reached: the whole tile starts empty.
                     const int yEnd = std::min(tileY0 + kRasterTile, t.originY + t.height);
@@ -997,7 +997,7 @@ void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTar
                     for (int y = tileY0; y < yEnd; ++y)
                         std::memset(rowAt(y) + (tileX0 - t.originX), 0, sizeof(uint32_t) * (xEnd - tileX0));
                 }
-            } else {
+            } else if (!t.accumulate) {
                 for (int y = y0; y < y1; ++y) std::memset(rowAt(y) + (x0 - t.originX), 0, sizeof(uint32_t) * (x1 - x0));
             }
             // A tile that may meet a visible texel is drawn from, even where

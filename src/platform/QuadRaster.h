@@ -82,6 +82,11 @@ struct RasterTarget {
     // flagged tiles hold; a tile the sprite reaches first is cleared and
     // flagged. For additive sprites, whose sum does not depend on the order.
     bool accumulate = false;
+    // With accumulate: the pixels are the output itself, holding what lies
+    // under the sprite; its contributions are added onto every dot (alpha
+    // saturating too), nothing is cleared, and no tile is flagged (tiles may
+    // be null).
+    bool onto = false;
 };
 
 // Rasterises the sprite's dots of area (from RasterBounds, inside the

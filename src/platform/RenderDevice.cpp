@@ -1213,6 +1213,26 @@ bool DrawTurned(RenderDevice::Impl& d, const Texture& texture, Texture::Native::
     const detail::DotRect area = detail::RasterBounds(sprite, DrawableDots(d));
     if (area.Empty()) return true;
     if (sprite.additive) {
+        if (SDL_Surface* output = DirectTarget(d)) {
+            // Added straight onto the output's dots: sums saturate the same
+            // in any order, so nothing needs to wait for the sprites after.
+            FlushClear(d);
+            {
+                // What SDL has queued goes onto the target first.
+                RendererTimer timer(d);
+                SDL_RenderFlush(d.renderer);
+            }
+            detail::RasterTarget target;
+            target.pixels = static_cast<uint32_t*>(output->pixels);
+            target.pitch = output->pitch / 4;
+            target.width = output->w;
+            target.height = output->h;
+            target.accumulate = true;
+            target.onto = true;
+            detail::RasterizeSprite(sprite, area, target);
+            Record(d, &texture, false);
+            return true;
+        }
         if (!OpenAccumulator(d)) return false;
         detail::RasterTarget target;
         target.pixels = d.accumulated;
