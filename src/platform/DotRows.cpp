@@ -109,8 +109,20 @@ void AddModulatedRow(uint32_t* dst, const uint32_t* src, int n, uint32_t colour,
     auto alphas = [](__m128i m) {
         return _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
     };
+    // A texel whose alpha times the colour's is below 255 adds nothing (its
+    // modulated alpha rounds down to 0): four such, as around a soft glow,
+    // only get the target's top byte written as the others do.
+    const uint32_t colourAlpha = colour >> 24;
+    const __m128i faint = _mm_set1_epi32(colourAlpha ? static_cast<int>((255 + colourAlpha - 1) / colourAlpha) : 256);
     for (; k + 4 <= n; k += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        if (_mm_movemask_epi8(_mm_cmplt_epi32(_mm_srli_epi32(s, 24), faint)) == 0xFFFF) {
+            if (!keepAlpha) {
+                __m128i* at = reinterpret_cast<__m128i*>(dst + k);
+                _mm_storeu_si128(at, _mm_and_si128(_mm_loadu_si128(at), rgb));
+            }
+            continue;
+        }
         const __m128i lo = mulDiv255(_mm_unpacklo_epi8(s, zero), mod);
         const __m128i hi = mulDiv255(_mm_unpackhi_epi8(s, zero), mod);
         const __m128i add = _mm_and_si128(
