@@ -95,20 +95,10 @@ void AddRow(uint32_t* dst, const uint32_t* src, int n, bool keepAlpha) {
 void AddModulatedRow(uint32_t* dst, const uint32_t* src, int n, uint32_t colour, bool keepAlpha) {
     int k = 0;
 #if defined(__SSE2__)
-    // In 16-bit lanes x * y stays below 65536, and so does the rounding's
-    // p + 1 + (p >> 8).
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i zero = _mm_setzero_si128();
     const __m128i mod = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
     const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
     const __m128i kept = keepAlpha ? _mm_set1_epi32(-1) : rgb;
-    auto mulDiv255 = [one](__m128i x, __m128i y) { // MulDiv255 in each lane
-        const __m128i p = _mm_mullo_epi16(x, y);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, one), _mm_srli_epi16(p, 8)), 8);
-    };
-    // Each texel's modulated alpha in the four lanes of its bytes.
-    auto alphas = [](__m128i m) {
-        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    };
     // A texel whose alpha times the colour's is below 255 adds nothing (its
     // modulated alpha rounds down to 0): four such, as around a soft glow,
     // only get the target's top byte written as the others do.
@@ -123,10 +113,11 @@ void AddModulatedRow(uint32_t* dst, const uint32_t* src, int n, uint32_t colour,
             }
             continue;
         }
-        const __m128i lo = mulDiv255(_mm_unpacklo_epi8(s, zero), mod);
-        const __m128i hi = mulDiv255(_mm_unpackhi_epi8(s, zero), mod);
+        // Each texel's bytes times the colour's, then times its modulated alpha.
+        const __m128i lo = MulDiv255Lanes(_mm_unpacklo_epi8(s, zero), mod);
+        const __m128i hi = MulDiv255Lanes(_mm_unpackhi_epi8(s, zero), mod);
         const __m128i add = _mm_and_si128(
-            _mm_packus_epi16(mulDiv255(lo, alphas(lo)), mulDiv255(hi, alphas(hi))), rgb);
+            _mm_packus_epi16(MulDiv255Lanes(lo, AlphaLanes(lo)), MulDiv255Lanes(hi, AlphaLanes(hi))), rgb);
         __m128i* at = reinterpret_cast<__m128i*>(dst + k);
         _mm_storeu_si128(at, _mm_and_si128(_mm_adds_epu8(_mm_loadu_si128(at), add), kept));
     }

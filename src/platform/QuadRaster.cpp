@@ -534,17 +534,10 @@ void FillFilterTable(const RasterSprite& s, std::vector<uint32_t>& out, std::vec
     // The same in 16-bit lanes, four texels a step (every sprite drawn turned
     // and filtered works out its table anew when its colour changes, as a
     // fading ray's does each frame).
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i zero = _mm_setzero_si128();
     const __m128i mod = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(s.colour)), zero);
     const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i keptAlpha = s.additive ? zero : alphaByte;
-    auto mulDiv255 = [one](__m128i x, __m128i y) {
-        const __m128i p = _mm_mullo_epi16(x, y);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, one), _mm_srli_epi16(p, 8)), 8);
-    };
-    auto alphas = [](__m128i m) {
-        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    };
 #endif
     for (int y = 0; y <= h; ++y) {
         const uint32_t* src = s.texels + static_cast<size_t>(s.top + std::min(y, h - 1)) * s.stride + s.left;
@@ -553,9 +546,10 @@ void FillFilterTable(const RasterSprite& s, std::vector<uint32_t>& out, std::vec
 #if defined(__SSE2__)
         for (; x + 4 <= w; x += 4) {
             const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-            const __m128i lo = mulDiv255(_mm_unpacklo_epi8(t, zero), mod);
-            const __m128i hi = mulDiv255(_mm_unpackhi_epi8(t, zero), mod);
-            const __m128i colours = _mm_packus_epi16(mulDiv255(lo, alphas(lo)), mulDiv255(hi, alphas(hi)));
+            const __m128i lo = MulDiv255Lanes(_mm_unpacklo_epi8(t, zero), mod);
+            const __m128i hi = MulDiv255Lanes(_mm_unpackhi_epi8(t, zero), mod);
+            const __m128i colours =
+                _mm_packus_epi16(MulDiv255Lanes(lo, AlphaLanes(lo)), MulDiv255Lanes(hi, AlphaLanes(hi)));
             const __m128i modulated = _mm_packus_epi16(lo, hi);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
                              _mm_or_si128(_mm_and_si128(colours, rgb), _mm_and_si128(modulated, keptAlpha)));

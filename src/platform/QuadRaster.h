@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plat::detail {
 
 struct RasterPoint {
@@ -107,6 +111,21 @@ inline uint32_t MulDiv255(uint32_t x, uint32_t y) {
     const uint32_t p = x * y;
     return (p + 1 + (p >> 8)) >> 8;
 }
+
+#if defined(__SSE2__)
+// MulDiv255 in each 16-bit lane: for bytes x * y stays below 65536, and so
+// does the rounding's p + 1 + (p >> 8).
+inline __m128i MulDiv255Lanes(__m128i x, __m128i y) {
+    const __m128i p = _mm_mullo_epi16(x, y);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, _mm_set1_epi16(1)), _mm_srli_epi16(p, 8)), 8);
+}
+
+// Two texels' bytes in 16-bit lanes: each texel's alpha in all four lanes of
+// its bytes.
+inline __m128i AlphaLanes(__m128i m) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+#endif
 
 // A texel modulated by colour, as RasterizeSprite writes it.
 inline uint32_t ModulateTexel(uint32_t texel, uint32_t colour, bool additive) {

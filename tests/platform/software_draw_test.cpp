@@ -243,6 +243,68 @@ TEST(TexelRegion, FindsTheTurnsUnderWhichASpriteLooksTheSame) {
 }
 
 
+namespace {
+
+// A turned sprite of a table of cases, and how its raster is made.
+struct TurnedCase {
+    const char* name;
+    float angle, scale;
+    bool additive, linear, accumulate;
+    uint32_t colour;
+};
+
+// The case's sprite of a whole n by n image, turned about (cx, cy) and
+// scaled, its corners on whole dots (as the device puts them) or not.
+detail::RasterSprite TurnedSprite(const std::vector<uint32_t>& texels, int n, float cx, float cy, const TurnedCase& c,
+                                  bool wholeDots) {
+    const float angle = c.angle, scale = c.scale;
+    detail::RasterSprite s;
+    s.colour = c.colour;
+    s.additive = c.additive;
+    s.linear = c.linear;
+    s.texels = texels.data();
+    s.stride = n;
+    s.right = s.bottom = n;
+    const float hw = n * 0.5f * scale, cs = std::cos(angle), sn = std::sin(angle);
+    auto corner = [&](float x, float y) {
+        const detail::RasterPoint p{cx + x * cs - y * sn, cy + x * sn + y * cs};
+        return wholeDots ? detail::RasterPoint{std::trunc(p.x), std::trunc(p.y)} : p;
+    };
+    s.topLeft = corner(-hw, -hw);
+    s.topRight = corner(hw, -hw);
+    s.bottomRight = corner(hw, hw);
+    s.bottomLeft = corner(-hw, hw);
+    return s;
+}
+
+// What a raster of the sprite within clip on a w by h target shows: the dots
+// of the tiles it flagged within the area it was given (the rest of a
+// flagged tile is not written), 0 elsewhere.
+std::vector<uint32_t> Rasterized(const detail::RasterSprite& s, const detail::DotRect& clip, int w, int h,
+                                 bool accumulate) {
+    constexpr int T = detail::kRasterTile;
+    const int tilesX = (w + T - 1) / T, tilesY = (h + T - 1) / T;
+    const detail::DotRect area = detail::RasterBounds(s, clip);
+    std::vector<uint32_t> dots(size_t(w) * h, 0xDEADBEEFu);
+    std::vector<uint8_t> tiles(size_t(tilesX) * tilesY, 0);
+    detail::RasterTarget target;
+    target.pixels = dots.data();
+    target.pitch = target.width = w;
+    target.height = h;
+    target.tilesX = tilesX;
+    target.tiles = &tiles;
+    target.accumulate = accumulate;
+    detail::RasterizeSprite(s, area, target);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool inside = x >= area.x0 && x < area.x1 && y >= area.y0 && y < area.y1;
+            if (!inside || !tiles[size_t(y / T) * tilesX + x / T]) dots[size_t(y) * w + x] = 0;
+        }
+    return dots;
+}
+
+} // namespace
+
 // Thin spokes out of a centre with nothing between them, as the menu's rays:
 // most blocks of dots under a turned copy meet only empty texels and are
 // passed over. Passing them over must not change a dot: the raster with the
@@ -258,12 +320,7 @@ TEST(QuadRaster, BlocksPassedOverForEmptyTexelsChangeNoDot) {
         }
     }
     const std::vector<uint32_t> counts = detail::CountVisibleTexels(spokes.data(), n, 0, 0, n, n);
-    const struct {
-        const char* name;
-        float angle, scale;
-        bool additive, linear, accumulate;
-        uint32_t colour;
-    } cases[] = {
+    const TurnedCase cases[] = {
         {"enlarged about six times, added, filtered", 0.15f, 5.6f, true, true, true, 0x88FFFFFF},
         {"enlarged, added into a fresh raster", -2.9f, 4.1f, true, true, false, 0xFFFFFFFF},
         {"enlarged, blended, filtered", 1.1f, 3.3f, false, true, false, 0xC0FF8040},
@@ -272,51 +329,17 @@ TEST(QuadRaster, BlocksPassedOverForEmptyTexelsChangeNoDot) {
         {"shrunk", -0.4f, 0.45f, true, true, true, 0xFFFFFFFF},
     };
     constexpr int kW = 500, kH = 420;
-    constexpr int T = detail::kRasterTile;
-    const int tilesX = (kW + T - 1) / T, tilesY = (kH + T - 1) / T;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        detail::RasterSprite s;
-        s.texels = spokes.data();
-        s.stride = n;
-        s.right = s.bottom = n;
-        const float hw = n * 0.5f * c.scale, cs = std::cos(c.angle), sn = std::sin(c.angle);
-        auto corner = [&](float x, float y) {
-            return detail::RasterPoint{std::trunc(250.5f + x * cs - y * sn), std::trunc(210.5f + x * sn + y * cs)};
-        };
-        s.topLeft = corner(-hw, -hw);
-        s.topRight = corner(hw, -hw);
-        s.bottomRight = corner(hw, hw);
-        s.bottomLeft = corner(-hw, hw);
-        s.colour = c.colour;
-        s.additive = c.additive;
-        s.linear = c.linear;
-        const detail::DotRect area = detail::RasterBounds(s, detail::DotRect{0, 0, kW, kH});
-        ASSERT_FALSE(area.Empty());
-        // What a raster shows: the dots of the tiles it flagged within the area
-        // (the rest of a flagged tile is not written), 0 elsewhere.
+        const detail::RasterSprite s = TurnedSprite(spokes, n, 250.5f, 210.5f, c, true);
+        ASSERT_FALSE(detail::RasterBounds(s, detail::DotRect{0, 0, kW, kH}).Empty());
         auto raster = [&](const uint32_t* visible) {
-            std::vector<uint32_t> dots(size_t(kW) * kH, 0xDEADBEEFu);
-            std::vector<uint8_t> tiles(size_t(tilesX) * tilesY, 0);
             detail::RasterSprite sprite = s;
             sprite.visibleCounts = visible;
-            detail::RasterTarget target;
-            target.pixels = dots.data();
-            target.pitch = target.width = kW;
-            target.height = kH;
-            target.tilesX = tilesX;
-            target.tiles = &tiles;
-            target.accumulate = c.accumulate;
-            detail::RasterizeSprite(sprite, area, target);
-            for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x) {
-                    const bool inside = x >= area.x0 && x < area.x1 && y >= area.y0 && y < area.y1;
-                    if (!inside || !tiles[size_t(y / T) * tilesX + x / T]) dots[size_t(y) * kW + x] = 0;
-                }
-            return dots;
+            return Rasterized(sprite, detail::DotRect{0, 0, kW, kH}, kW, kH, c.accumulate);
         };
         const std::vector<uint32_t> skipping = raster(counts.data()), everything = raster(nullptr);
-        // A row's texel steps start from its tile's edge wherever its run of
+        // A row's texel steps start from the same dot wherever its run of
         // blocks starts, so no dot may go, come or change.
         int lit = 0, lost = 0, added = 0, worst = 0;
         for (size_t i = 0; i < everything.size(); ++i) {
@@ -332,6 +355,7 @@ TEST(QuadRaster, BlocksPassedOverForEmptyTexelsChangeNoDot) {
         EXPECT_EQ(worst, 0);
     }
 }
+
 // A frame is drawn again only over rectangles of changed dots, whose edges
 // may cut a turned sprite: each piece, wherever it starts and however narrow,
 // must get exactly the dots the sprite gets drawn whole.
@@ -339,59 +363,19 @@ TEST(QuadRaster, TurnedSpritesDrawnInPiecesGetTheDotsTheyGetWhole) {
     const Image smooth = SmoothImage(40);
     const std::vector<uint32_t> counts =
         detail::CountVisibleTexels(smooth.pixels.data(), smooth.width, 0, 0, smooth.width, smooth.height);
-    const struct {
-        const char* name;
-        float angle, scale;
-        bool additive, linear, accumulate;
-        uint32_t colour;
-    } cases[] = {
+    const TurnedCase cases[] = {
         {"enlarged, added, filtered", 0.35f, 4.3f, true, true, true, 0x90FFFFFF},
         {"enlarged, blended, filtered", -2.2f, 3.1f, false, true, false, 0xFFFFC080},
         {"enlarged, nearest texels, tinted", 1.3f, 2.6f, false, false, false, 0xC080FFFF},
         {"shrunk, nearest texels", 0.8f, 0.7f, false, false, false, 0xFFFFFFFF},
     };
     constexpr int kW = 300, kH = 260, kPiece = detail::kRasterTile / 2;
-    constexpr int T = detail::kRasterTile;
-    const int tilesX = (kW + T - 1) / T, tilesY = (kH + T - 1) / T;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        detail::RasterSprite s;
-        s.texels = smooth.pixels.data();
-        s.stride = smooth.width;
-        s.right = smooth.width;
-        s.bottom = smooth.height;
-        s.visibleCounts = counts.data();
-        const float hw = smooth.width * 0.5f * c.scale, cs = std::cos(c.angle), sn = std::sin(c.angle);
         // Corners off whole dots, as a sprite drifting by fractions of a dot.
-        auto corner = [&](float x, float y) {
-            return detail::RasterPoint{150.37f + x * cs - y * sn, 131.81f + x * sn + y * cs};
-        };
-        s.topLeft = corner(-hw, -hw);
-        s.topRight = corner(hw, -hw);
-        s.bottomRight = corner(hw, hw);
-        s.bottomLeft = corner(-hw, hw);
-        s.colour = c.colour;
-        s.additive = c.additive;
-        s.linear = c.linear;
-        // The sprite's dots within clip, 0 where it put none.
-        auto raster = [&](const detail::DotRect& clip) {
-            std::vector<uint32_t> dots(size_t(kW) * kH, 0u);
-            std::vector<uint8_t> tiles(size_t(tilesX) * tilesY, 0);
-            detail::RasterTarget target;
-            target.pixels = dots.data();
-            target.pitch = target.width = kW;
-            target.height = kH;
-            target.tilesX = tilesX;
-            target.tiles = &tiles;
-            target.accumulate = c.accumulate;
-            detail::RasterizeSprite(s, detail::RasterBounds(s, clip), target);
-            for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x) {
-                    const bool inside = x >= clip.x0 && x < clip.x1 && y >= clip.y0 && y < clip.y1;
-                    if (!inside || !tiles[size_t(y / T) * tilesX + x / T]) dots[size_t(y) * kW + x] = 0;
-                }
-            return dots;
-        };
+        detail::RasterSprite s = TurnedSprite(smooth.pixels, smooth.width, 150.37f, 131.81f, c, false);
+        s.visibleCounts = counts.data();
+        auto raster = [&](const detail::DotRect& clip) { return Rasterized(s, clip, kW, kH, c.accumulate); };
         const std::vector<uint32_t> whole = raster(detail::DotRect{0, 0, kW, kH});
         std::vector<uint32_t> pieces(whole.size(), 0u);
         // Pieces of one and of three half tiles, so they start both on and
