@@ -17,7 +17,7 @@ namespace plat::detail {
 
 namespace {
 // The side of the blocks within a tile that are tested for visible texels.
-constexpr int kRasterBlock = 8;
+constexpr int kRasterBlock = 16;
 } // namespace
 
 DotRect RasterBounds(const RasterSprite& s, const DotRect& clip) {
@@ -131,8 +131,10 @@ bool TexelsMayShow(const RasterSprite& s, double uMin, double uMax, double vMin,
     // A quad shrunk to almost nothing maps a dot to texels far outside any
     // int: the texel position is bounded before it becomes one.
     const auto texel = [](double at, int step, int limit) {
-        const double bounded = std::clamp(std::floor(at), -2.0, static_cast<double>(limit) + 2.0);
-        return std::clamp(static_cast<int>(bounded) + step, 0, limit);
+        const double most = static_cast<double>(limit) + 2.0;
+        const double bounded = at > -2.0 ? (at < most ? at : most) : -2.0;
+        const int whole = static_cast<int>(bounded); // cut towards zero, then down
+        return std::clamp(whole - (whole > bounded ? 1 : 0) + step, 0, limit);
     };
     const int l = texel(uMin, -1, w), r = texel(uMax, 2, w);
     const int t = texel(vMin, -1, h), b = texel(vMax, 2, h);
@@ -176,6 +178,10 @@ public:
         for (const Triangle& t : st.t) {
             if (!t.valid) continue;
             Corners& c = corners_[triangles_++];
+            c.uDown[0] = t.u.a < 0.0;
+            c.uDown[1] = t.u.b < 0.0;
+            c.vDown[0] = t.v.a < 0.0;
+            c.vDown[1] = t.v.b < 0.0;
             for (int j = 0; j <= rows_; ++j)
                 for (int i = 0; i <= columns_; ++i) {
                     c.u[j][i] = t.u.At(xs[i], ys[j]) - s.left;
@@ -185,20 +191,19 @@ public:
     }
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
-    // Block (i, j) from the tile's top-left block.
+    // Block (i, j) from the tile's top-left block. A texel position of a
+    // triangle is affine in the dot's, so its least and most over a block's
+    // corners lie at the corners its slopes point away from and to (the
+    // rounding of each product and sum keeps that order).
     bool MayShow(int i, int j) const {
         if (!s_.visibleCounts) return true;
         double uMin = 1e30, uMax = -1e30, vMin = 1e30, vMax = -1e30;
         for (int k = 0; k < triangles_; ++k) {
             const Corners& c = corners_[k];
-            for (int dj = 0; dj < 2; ++dj)
-                for (int di = 0; di < 2; ++di) {
-                    const double u = c.u[j + dj][i + di], v = c.v[j + dj][i + di];
-                    uMin = std::min(uMin, u);
-                    uMax = std::max(uMax, u);
-                    vMin = std::min(vMin, v);
-                    vMax = std::max(vMax, v);
-                }
+            uMin = std::min(uMin, c.u[j + c.uDown[1]][i + c.uDown[0]]);
+            uMax = std::max(uMax, c.u[j + 1 - c.uDown[1]][i + 1 - c.uDown[0]]);
+            vMin = std::min(vMin, c.v[j + c.vDown[1]][i + c.vDown[0]]);
+            vMax = std::max(vMax, c.v[j + 1 - c.vDown[1]][i + 1 - c.vDown[0]]);
         }
         return TexelsMayShow(s_, uMin, uMax, vMin, vMax);
     }
@@ -207,6 +212,8 @@ private:
     static constexpr int kMost = kRasterTile / kRasterBlock + 1;
     struct Corners {
         double u[kMost][kMost], v[kMost][kMost]; // [row][column]
+        // 1 where u (or v) falls as x (index 0) or y (index 1) grows.
+        int uDown[2], vDown[2];
     };
     const RasterSprite& s_;
     int columns_ = 0, rows_ = 0;
@@ -226,15 +233,20 @@ bool RowSpan(const Triangle& t, int y, int x0, int x1, int& lo, int& hi) {
             if (base < 0.0 || (t.strict[k] && base == 0.0)) return false;
             continue;
         }
-        const double root = -base / e.a;
+        // Bounded to a little beyond the row's dots (which leaves every span
+        // as it is), so it can be cut to a whole number cheaply.
+        const double quotient = -base / e.a;
+        if (std::isnan(quotient)) return false;
+        const double root = std::clamp(quotient, double(x0) - 2.0, double(x1) + 2.0);
+        const double whole = static_cast<double>(static_cast<int>(root)); // towards zero
         if (e.a > 0) {
             // x >= root (strictly for a strict edge)
-            double first = std::ceil(root);
+            double first = whole < root ? whole + 1.0 : whole;
             if (t.strict[k] && first == root) first += 1.0;
             from = std::max(from, first);
         } else {
             // x <= root (strictly)
-            double last = std::floor(root);
+            double last = whole > root ? whole - 1.0 : whole;
             if (t.strict[k] && last == root) last -= 1.0;
             to = std::min(to, last + 1.0);
         }
@@ -326,7 +338,8 @@ inline int32_t Stepped(int32_t value, int steps, int32_t step) {
 // comes back in range by the dots it covers).
 inline int32_t Fixed(double at, bool down = false) {
     const double scaled = std::clamp(at * 65536.0, -9.0e18, 9.0e18);
-    const auto whole = static_cast<int64_t>(down ? std::floor(scaled) : scaled);
+    int64_t whole = static_cast<int64_t>(scaled); // towards zero
+    if (down && static_cast<double>(whole) > scaled) --whole;
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
 }
 
