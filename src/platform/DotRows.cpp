@@ -11,6 +11,21 @@
 
 namespace plat::detail {
 
+void PrefetchRow(const uint32_t* dst, const uint32_t* src, int n) {
+#if defined(__SSE2__)
+    constexpr int kLine = 64 / sizeof(uint32_t), kMost = 1024 / sizeof(uint32_t);
+    const int most = std::min(n, kMost);
+    for (int k = 0; k < most; k += kLine) {
+        _mm_prefetch(reinterpret_cast<const char*>(src + k), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(dst + k), _MM_HINT_T0);
+    }
+#else
+    (void)dst;
+    (void)src;
+    (void)n;
+#endif
+}
+
 void CopyRow(uint32_t* dst, const uint32_t* src, int n, bool keepAlpha) {
     if (n <= 0) return;
     if (keepAlpha) {

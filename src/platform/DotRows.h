@@ -15,6 +15,10 @@
 
 namespace plat::detail {
 
+// Asks for the first dots of a row of the target and of its texels to be
+// brought into the cache (at most a kilobyte of each), ahead of their use.
+void PrefetchRow(const uint32_t* dst, const uint32_t* src, int n);
+
 // An opaque copy: the texels as they are onto an ARGB target; onto an XRGB
 // one with the top byte 0.
 void CopyRow(uint32_t* dst, const uint32_t* src, int n, bool keepAlpha);

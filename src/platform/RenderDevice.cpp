@@ -989,9 +989,17 @@ bool BlitDirect(RenderDevice::Impl& d, const TexelSource& from, const SDL_Rect& 
     // What SDL has queued goes onto the target first.
     SDL_RenderFlush(d.renderer);
     const bool keepAlpha = target->format->format == SDL_PIXELFORMAT_ARGB8888;
+    auto rowOf = [&](int y) {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * target->pitch) + x0;
+    };
+    auto texelsOf = [&](int y) { return from.texels + size_t(src.y + y - dst.y) * from.stride + (src.x + x0 - dst.x); };
     for (int y = y0; y < y1; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * target->pitch) + x0;
-        const uint32_t* texels = from.texels + size_t(src.y + y - dst.y) * from.stride + (src.x + x0 - dst.x);
+        uint32_t* row = rowOf(y);
+        const uint32_t* texels = texelsOf(y);
+        // The rows of a frame's target and of a large texture lie far apart in
+        // memory, so each row's start would wait for memory: the next row is
+        // asked for while this one is done.
+        if (y + 1 < y1) detail::PrefetchRow(rowOf(y + 1), texelsOf(y + 1), x1 - x0);
         if (blend == SDL_BLENDMODE_NONE) detail::CopyRow(row, texels, x1 - x0, keepAlpha);
         else if (blend == SDL_BLENDMODE_BLEND) detail::BlendRow(row, texels, x1 - x0);
         else detail::AddModulatedRow(row, texels, x1 - x0, colour, keepAlpha);
