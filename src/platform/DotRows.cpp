@@ -11,17 +11,13 @@
 
 namespace plat::detail {
 
-void PrefetchRow(const uint32_t* dst, const uint32_t* src, int n) {
+void PrefetchDots(const uint32_t* dots, int n) {
 #if defined(__SSE2__)
     constexpr int kLine = 64 / sizeof(uint32_t), kMost = 1024 / sizeof(uint32_t);
     const int most = std::min(n, kMost);
-    for (int k = 0; k < most; k += kLine) {
-        _mm_prefetch(reinterpret_cast<const char*>(src + k), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(dst + k), _MM_HINT_T0);
-    }
+    for (int k = 0; k < most; k += kLine) _mm_prefetch(reinterpret_cast<const char*>(dots + k), _MM_HINT_T0);
 #else
-    (void)dst;
-    (void)src;
+    (void)dots;
     (void)n;
 #endif
 }

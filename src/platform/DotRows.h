@@ -15,9 +15,11 @@
 
 namespace plat::detail {
 
-// Asks for the first dots of a row of the target and of its texels to be
-// brought into the cache (at most a kilobyte of each), ahead of their use.
-void PrefetchRow(const uint32_t* dst, const uint32_t* src, int n);
+// Asks for the first of n dots (at most a kilobyte of them) to be brought
+// into the cache, ahead of their use: the rows of a frame's target and of a
+// large texture lie far apart in memory, so each row's start would otherwise
+// wait for memory.
+void PrefetchDots(const uint32_t* dots, int n);
 
 // An opaque copy: the texels as they are onto an ARGB target; onto an XRGB
 // one with the top byte 0.

@@ -1,5 +1,7 @@
 #include "platform/QuadRaster.h"
 
+#include "platform/DotRows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -1022,7 +1024,11 @@ void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTar
         }
         for (int j = 0; j < blockRows; ++j) {
             const int by = y0 + j * kRasterBlock, byEnd = std::min(y1, by + kRasterBlock);
-            for (int y = by; y < byEnd; ++y)
+            for (int y = by; y < byEnd; ++y) {
+                // Added onto the output: its next row is asked for while this
+                // one is done.
+                if (t.onto && y + 1 < y1)
+                    for (const Span& run : runs[j]) PrefetchDots(rowAt(y + 1) + (run.lo - t.originX), run.hi - run.lo);
                 for (const Span& run : runs[j])
                     for (int k = 0; k < 2; ++k) {
                         const Span& span = spans[k][size_t(y - area.y0)];
@@ -1030,6 +1036,7 @@ void RasterizeSprite(const RasterSprite& s, const DotRect& area, const RasterTar
                         RasterRow(t.accumulate, s, st.t[k], span, y, run.lo, run.hi, rowAt(y), t.originX, cache.data(),
                                   tableIfAny, filterIfAny, centred.t[k]);
                     }
+            }
         }
     }
 }

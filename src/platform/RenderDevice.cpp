@@ -996,10 +996,11 @@ bool BlitDirect(RenderDevice::Impl& d, const TexelSource& from, const SDL_Rect& 
     for (int y = y0; y < y1; ++y) {
         uint32_t* row = rowOf(y);
         const uint32_t* texels = texelsOf(y);
-        // The rows of a frame's target and of a large texture lie far apart in
-        // memory, so each row's start would wait for memory: the next row is
-        // asked for while this one is done.
-        if (y + 1 < y1) detail::PrefetchRow(rowOf(y + 1), texelsOf(y + 1), x1 - x0);
+        // The next row is asked for while this one is done.
+        if (y + 1 < y1) {
+            detail::PrefetchDots(rowOf(y + 1), x1 - x0);
+            detail::PrefetchDots(texelsOf(y + 1), x1 - x0);
+        }
         if (blend == SDL_BLENDMODE_NONE) detail::CopyRow(row, texels, x1 - x0, keepAlpha);
         else if (blend == SDL_BLENDMODE_BLEND) detail::BlendRow(row, texels, x1 - x0);
         else detail::AddModulatedRow(row, texels, x1 - x0, colour, keepAlpha);
