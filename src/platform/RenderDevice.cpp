@@ -752,7 +752,11 @@ namespace {
 // it: the software renderer truncates rectangle edges, and 9.9999995 must
 // not become 9.
 float Snap(float v) {
-    const float r = std::round(v);
+    // Floats this large are whole already (and a NaN stays as it is).
+    if (!(std::fabs(v) < 8388608.0f)) return v;
+    // The nearest whole number, where it matters (within the slack of one),
+    // without the library's call: every quad's corners come through here.
+    const float r = static_cast<float>(static_cast<int>(v + (v < 0.0f ? -0.5f : 0.5f)));
     return std::fabs(v - r) < 1e-3f ? r : v;
 }
 
