@@ -8,6 +8,9 @@
 //   RawGeometryRects   every sprite in one SDL_RenderGeometry call, each quad
 //                      indexed the way SDL's software renderer takes for a
 //                      rectangle (two triangles sharing the first corner)
+// The scene moves by a dot every frame, so a renderer that draws again only
+// what changed since the last frame still draws every sprite, and each frame
+// is presented (the game's device draws what it recorded then).
 // After the runs it prints, for each N, the sprite batch's rate divided by
 // the faster of the two references: 1.0 means as fast as SDL itself.
 
@@ -47,6 +50,9 @@ struct Placement {
     uint32_t colour;
 };
 
+// How far frame n moves the scene right: a dot every other frame.
+float Shift(int64_t n) { return static_cast<float>(n % 2); }
+
 std::vector<Placement> Layout(int n) {
     std::vector<Placement> out;
     for (int i = 0; i < n; ++i)
@@ -66,14 +72,17 @@ void BM_SpriteBatch(benchmark::State& state) {
     auto texture = plat::Texture::FromImage(*device, SpriteImage());
     plat::SpriteBatch batch(*device);
     const auto sprites = Layout(static_cast<int>(state.range(0)));
+    int64_t frame = 0;
     for (auto _ : state) {
+        const float dx = Shift(frame++);
         device->Clear(0xFF000000u);
         batch.Begin();
         for (const Placement& p : sprites) {
-            const plat::Vector3 pos{p.x, p.y, 0.0f};
+            const plat::Vector3 pos{p.x + dx, p.y, 0.0f};
             batch.Draw(texture.get(), nullptr, nullptr, &pos, p.colour);
         }
         batch.End();
+        device->Present();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -123,14 +132,16 @@ void BM_RawRenderCopy(benchmark::State& state) {
         return;
     }
     const auto sprites = Layout(static_cast<int>(state.range(0)));
+    int64_t frame = 0;
     for (auto _ : state) {
+        const float dx = Shift(frame++);
         SDL_SetRenderDrawColor(raw.renderer, 0, 0, 0, 255);
         SDL_RenderClear(raw.renderer);
         for (const Placement& p : sprites) {
             const SDL_Color c = ToColor(p.colour);
             SDL_SetTextureColorMod(raw.texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(raw.texture, c.a);
-            const SDL_FRect dst{p.x, p.y, static_cast<float>(kSprite), static_cast<float>(kSprite)};
+            const SDL_FRect dst{p.x + dx, p.y, static_cast<float>(kSprite), static_cast<float>(kSprite)};
             SDL_RenderCopyF(raw.renderer, raw.texture, nullptr, &dst);
         }
         SDL_RenderFlush(raw.renderer);
@@ -147,12 +158,14 @@ void BM_RawGeometryRects(benchmark::State& state) {
     const auto sprites = Layout(static_cast<int>(state.range(0)));
     std::vector<SDL_Vertex> v;
     std::vector<int> idx;
+    int64_t frame = 0;
     for (auto _ : state) {
+        const float dx = Shift(frame++);
         SDL_SetRenderDrawColor(raw.renderer, 0, 0, 0, 255);
         SDL_RenderClear(raw.renderer);
         v.clear();
         idx.clear();
-        for (const Placement& p : sprites) AppendQuad(v, idx, p);
+        for (const Placement& p : sprites) AppendQuad(v, idx, Placement{p.x + dx, p.y, p.colour});
         SDL_RenderGeometry(raw.renderer, raw.texture, v.data(), static_cast<int>(v.size()), idx.data(),
                            static_cast<int>(idx.size()));
         SDL_RenderFlush(raw.renderer);
