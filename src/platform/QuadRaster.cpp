@@ -308,8 +308,6 @@ inline void AddSaturating(uint32_t* out, int n, uint32_t p) {
     }
 }
 
-// Rasterises the triangle's dots of [x0, x1) on output row y into row (dot x
-// at row[x - rowOrigin]); true when one of them is not 0.
 // A texel's value in the raster once worked out, kUnset before: the texel
 // cache of one sprite (rectangle width by height).
 constexpr uint32_t kUnset = 1; // alpha 0 with colour: never a raster value
@@ -354,8 +352,10 @@ RowStart StartRow(const Triangle& tri, int y, int xStart) {
             du, dv};
 }
 
+// Rasterises the triangle's dots of [xStart, xEnd) on output row y into row
+// (dot x at row[x - rowOrigin]).
 template <bool kAccumulate, bool kAdditive, bool kPlain>
-bool RasterRowAs(const RasterSprite& s, const Triangle& tri, int y, int xStart, int xEnd, uint32_t* row,
+void RasterRowAs(const RasterSprite& s, const Triangle& tri, int y, int xStart, int xEnd, uint32_t* row,
                  int rowOrigin, uint32_t* cache) {
     const RowStart start = StartRow(tri, y, xStart);
     int32_t u = start.u, v = start.v;
@@ -364,7 +364,6 @@ bool RasterRowAs(const RasterSprite& s, const Triangle& tri, int y, int xStart, 
     const uint32_t* const texels = s.texels;
     const size_t stride = static_cast<size_t>(s.stride);
     const uint32_t colour = s.colour;
-    uint32_t any = 0;
     uint32_t* const out = row - rowOrigin;
     // A stretched sprite meets the same texel several dots in a row: each
     // texel is looked at once for its whole run, and an empty run is passed
@@ -395,12 +394,10 @@ bool RasterRowAs(const RasterSprite& s, const Triangle& tri, int y, int xStart, 
         } else {
             std::fill(out + x, out + x + n, p);
         }
-        any |= p;
         x += n;
         u += n * du;
         v += n * dv;
     }
-    return any != 0;
 }
 
 // Where the dots of a row find their values when the sprite's texels were
@@ -415,7 +412,7 @@ struct TexelTable {
 // The same dots as RasterRowAs, one at a time with no run finding: the
 // cheaper way when every texel's value is at hand, four dots a step.
 template <bool kAccumulate>
-bool RasterRowFromTable(const RasterSprite& s, const Triangle& tri, const TexelTable& table, int y, int xStart,
+void RasterRowFromTable(const RasterSprite& s, const Triangle& tri, const TexelTable& table, int y, int xStart,
                         int xEnd, uint32_t* row, int rowOrigin) {
     const RowStart start = StartRow(tri, y, xStart);
     int32_t u = start.u, v = start.v;
@@ -431,9 +428,7 @@ bool RasterRowFromTable(const RasterSprite& s, const Triangle& tri, const TexelT
         return values[static_cast<size_t>(ty - originV) * stride + static_cast<size_t>(tx - originU)];
     };
     int x = xStart;
-    uint32_t any = 0;
 #if defined(__SSE2__)
-    __m128i anyV = _mm_setzero_si128();
     // Four dots a step: their texel columns and rows clamped and turned into
     // table indices in 16-bit lanes (which hold every texel position and
     // stride here), the values then read one by one.
@@ -466,7 +461,6 @@ bool RasterRowFromTable(const RasterSprite& s, const Triangle& tri, const TexelT
             __m128i* to = reinterpret_cast<__m128i*>(out + x);
             if constexpr (kAccumulate) _mm_storeu_si128(to, _mm_adds_epu8(_mm_loadu_si128(to), p));
             else _mm_storeu_si128(to, p);
-            anyV = _mm_or_si128(anyV, p);
         }
         // Where the lanes have got to (they wrap as the steps below do).
         u = _mm_cvtsi128_si32(uv4);
@@ -484,9 +478,7 @@ bool RasterRowFromTable(const RasterSprite& s, const Triangle& tri, const TexelT
         __m128i* at = reinterpret_cast<__m128i*>(out + x);
         if constexpr (kAccumulate) _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), p));
         else _mm_storeu_si128(at, p);
-        anyV = _mm_or_si128(anyV, p);
     }
-    any = _mm_movemask_epi8(_mm_cmpeq_epi8(anyV, _mm_setzero_si128())) != 0xFFFF ? 1u : 0u;
 #endif
     for (; x < xEnd; ++x) {
         const uint32_t p = valueAt(u, v);
@@ -495,11 +487,9 @@ bool RasterRowFromTable(const RasterSprite& s, const Triangle& tri, const TexelT
         } else {
             out[x] = p;
         }
-        any |= p;
         u += du;
         v += dv;
     }
-    return any != 0;
 }
 
 // Whether the sprite is enlarged: some direction of the output meets fewer
@@ -687,10 +677,9 @@ ZOBBO_WIDE __m256i FilterTwo(__m256i top, __m256i bottom, __m256i wy, __m256i wx
 // Eight dots a step of an additive filtered row, from dot x (u, v its texel
 // position, both clamped per dot as below) while eight remain before xEnd:
 // the same sums, roundings and dots as four at a time, with each pair of
-// dots' texels in one register. u, v and x are left where the steps ended;
-// true when a dot added something.
+// dots' texels in one register. u, v and x are left where the steps ended.
 template <bool kAccumulate>
-__attribute__((target("avx2"))) bool AddFilteredEights(const FilterTable& table, int32_t& u, int32_t& v, int32_t du,
+__attribute__((target("avx2"))) void AddFilteredEights(const FilterTable& table, int32_t& u, int32_t& v, int32_t du,
                                                         int32_t dv, int& x, int xEnd, uint32_t* out) {
     const uint32_t* const values = table.values;
     const uint8_t* const lit = table.lit;
@@ -712,7 +701,6 @@ __attribute__((target("avx2"))) bool AddFilteredEights(const FilterTable& table,
     __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
     const __m256i du8 = _mm256_mullo_epi32(_mm256_set1_epi32(8), _mm256_set1_epi32(du));
     const __m256i dv8 = _mm256_mullo_epi32(_mm256_set1_epi32(8), _mm256_set1_epi32(dv));
-    __m256i anyV = zero;
     alignas(32) int32_t index[8];
     for (; x + 8 <= xEnd; x += 8) {
         const __m256i uc = _mm256_min_epi32(_mm256_max_epi32(uu, zero), uMost);
@@ -751,11 +739,9 @@ __attribute__((target("avx2"))) bool AddFilteredEights(const FilterTable& table,
         p = _mm256_or_si256(p, _mm256_andnot_si256(dark, alpha));
         if constexpr (kAccumulate) _mm256_storeu_si256(to, _mm256_adds_epu8(_mm256_loadu_si256(to), p));
         else _mm256_storeu_si256(to, p);
-        anyV = _mm256_or_si256(anyV, p);
     }
     u = _mm256_cvtsi256_si32(uu);
     v = _mm256_cvtsi256_si32(vv);
-    return !_mm256_testz_si256(anyV, anyV);
 }
 #undef ZOBBO_WIDE
 #endif
@@ -764,7 +750,7 @@ __attribute__((target("avx2"))) bool AddFilteredEights(const FilterTable& table,
 // the table (the triangle centred); the same output as RasterRowAs: straight
 // alpha, or for additive sprites what the dot adds with alpha 255.
 template <bool kAccumulate, bool kAdditive>
-bool RasterRowFiltered(const RasterSprite& s, const Triangle& tri, const FilterTable& table, int y, int xStart,
+void RasterRowFiltered(const RasterSprite& s, const Triangle& tri, const FilterTable& table, int y, int xStart,
                        int xEnd, uint32_t* row, int rowOrigin) {
     constexpr double kOne = 65536.0;
     const int anchor = RowAnchor(xStart);
@@ -780,12 +766,11 @@ bool RasterRowFiltered(const RasterSprite& s, const Triangle& tri, const FilterT
     const uint8_t* const lit = table.lit;
     const size_t stride = table.stride;
     uint32_t* const out = row - rowOrigin;
-    uint32_t any = 0;
     int x = xStart;
 #if defined(ZOBBO_WIDE_ROWS)
     if constexpr (kAdditive) {
         if (xEnd - x >= 8 && table.width < 0x7FFF && table.height < 0x7FFF && stride < 0x7FFF && HasWideRows())
-            any |= AddFilteredEights<kAccumulate>(table, u, v, du, dv, x, xEnd, out) ? 1u : 0u;
+            AddFilteredEights<kAccumulate>(table, u, v, du, dv, x, xEnd, out);
     }
 #endif
 #if defined(__SSE2__)
@@ -801,7 +786,6 @@ bool RasterRowFiltered(const RasterSprite& s, const Triangle& tri, const FilterT
         __m128i uu = _mm_setr_epi32(u, u + du, u + 2 * du, u + 3 * du);
         __m128i vv = _mm_setr_epi32(v, v + dv, v + 2 * dv, v + 3 * dv);
         const __m128i du4 = _mm_set1_epi32(4 * du), dv4 = _mm_set1_epi32(4 * dv);
-        __m128i anyV = _mm_setzero_si128();
         alignas(16) int32_t index[4];
         for (; x + 4 <= xEnd; x += 4) {
             const __m128i uc = ClampLanes(uu, uMost), vc = ClampLanes(vv, vMost);
@@ -843,9 +827,7 @@ bool RasterRowFiltered(const RasterSprite& s, const Triangle& tri, const FilterT
                 _mm_storeu_si128(to, p);
                 for (int k = 0; k < 4; ++k) out[x + k] = Straight(out[x + k]);
             }
-            anyV = _mm_or_si128(anyV, p);
         }
-        any |= _mm_movemask_epi8(_mm_cmpeq_epi8(anyV, _mm_setzero_si128())) != 0xFFFF ? 1u : 0u;
         u = _mm_cvtsi128_si32(uu);
         v = _mm_cvtsi128_si32(vv);
     }
@@ -872,9 +854,7 @@ bool RasterRowFiltered(const RasterSprite& s, const Triangle& tri, const FilterT
         } else {
             out[x] = p;
         }
-        any |= p;
     }
-    return any != 0;
 }
 
 // The triangle's dots [span.lo, span.hi) of a row, within [x0, x1).
@@ -882,26 +862,28 @@ struct Span {
     int lo = 0, hi = 0;
 };
 
-bool RasterRow(bool accumulate, const RasterSprite& s, const Triangle& t, const Span& span, int y, int x0, int x1,
+void RasterRow(bool accumulate, const RasterSprite& s, const Triangle& t, const Span& span, int y, int x0, int x1,
                uint32_t* row, int rowOrigin, uint32_t* cache, const TexelTable* table, const FilterTable* filter,
                const Triangle& centred) {
     x0 = std::max(x0, span.lo);
     x1 = std::min(x1, span.hi);
-    if (!t.valid || x1 <= x0) return false;
+    if (!t.valid || x1 <= x0) return;
     if (filter) {
-        if (accumulate) return RasterRowFiltered<true, true>(s, centred, *filter, y, x0, x1, row, rowOrigin);
-        if (s.additive) return RasterRowFiltered<false, true>(s, centred, *filter, y, x0, x1, row, rowOrigin);
-        return RasterRowFiltered<false, false>(s, centred, *filter, y, x0, x1, row, rowOrigin);
+        if (accumulate) RasterRowFiltered<true, true>(s, centred, *filter, y, x0, x1, row, rowOrigin);
+        else if (s.additive) RasterRowFiltered<false, true>(s, centred, *filter, y, x0, x1, row, rowOrigin);
+        else RasterRowFiltered<false, false>(s, centred, *filter, y, x0, x1, row, rowOrigin);
+        return;
     }
     if (table) {
-        return accumulate ? RasterRowFromTable<true>(s, t, *table, y, x0, x1, row, rowOrigin)
-                          : RasterRowFromTable<false>(s, t, *table, y, x0, x1, row, rowOrigin);
+        if (accumulate) RasterRowFromTable<true>(s, t, *table, y, x0, x1, row, rowOrigin);
+        else RasterRowFromTable<false>(s, t, *table, y, x0, x1, row, rowOrigin);
+        return;
     }
     const bool plain = s.colour == 0xFFFFFFFFu && !s.additive;
-    if (accumulate) return RasterRowAs<true, true, false>(s, t, y, x0, x1, row, rowOrigin, cache);
-    if (s.additive) return RasterRowAs<false, true, false>(s, t, y, x0, x1, row, rowOrigin, cache);
-    if (plain) return RasterRowAs<false, false, true>(s, t, y, x0, x1, row, rowOrigin, cache);
-    return RasterRowAs<false, false, false>(s, t, y, x0, x1, row, rowOrigin, cache);
+    if (accumulate) RasterRowAs<true, true, false>(s, t, y, x0, x1, row, rowOrigin, cache);
+    else if (s.additive) RasterRowAs<false, true, false>(s, t, y, x0, x1, row, rowOrigin, cache);
+    else if (plain) RasterRowAs<false, false, true>(s, t, y, x0, x1, row, rowOrigin, cache);
+    else RasterRowAs<false, false, false>(s, t, y, x0, x1, row, rowOrigin, cache);
 }
 
 } // namespace
