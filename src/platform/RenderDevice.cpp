@@ -609,6 +609,14 @@ void FlushClear(RenderDevice::Impl& d) {
     }
     ApplyClip(d);
 }
+
+// Before the device writes into the target's dots itself: a waiting clear,
+// then what SDL has queued, go onto the target first.
+void FlushQueued(RenderDevice::Impl& d) {
+    FlushClear(d);
+    RendererTimer timer(d);
+    SDL_RenderFlush(d.renderer);
+}
 } // namespace
 
 namespace {
@@ -988,10 +996,8 @@ bool BlitDirect(RenderDevice::Impl& d, const TexelSource& from, const SDL_Rect& 
     const detail::DotRect& drawable = d.direct.drawable;
     const int x0 = std::max(dst.x, drawable.x0), y0 = std::max(dst.y, drawable.y0);
     const int x1 = std::min(dst.x + dst.w, drawable.x1), y1 = std::min(dst.y + dst.h, drawable.y1);
-    FlushClear(d);
+    FlushQueued(d);
     RendererTimer timer(d);
-    // What SDL has queued goes onto the target first.
-    SDL_RenderFlush(d.renderer);
     const bool keepAlpha = target->format->format == SDL_PIXELFORMAT_ARGB8888;
     auto rowOf = [&](int y) {
         return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * target->pitch) + x0;
@@ -1169,12 +1175,7 @@ void FlushAccumulated(RenderDevice::Impl& d) {
     };
     SDL_Surface* target = DirectTarget(d);
     if (target && target->w >= d.accumulatorWidth && target->h >= d.accumulatorHeight) {
-        FlushClear(d);
-        {
-            // What SDL has queued goes onto the target first.
-            RendererTimer timer(d);
-            SDL_RenderFlush(d.renderer);
-        }
+        FlushQueued(d);
         const bool keepAlpha = target->format->format == SDL_PIXELFORMAT_ARGB8888;
         for (const TileRect& r : rects) {
             const SDL_Rect rect = rectOf(r);
@@ -1229,12 +1230,7 @@ bool DrawTurned(RenderDevice::Impl& d, const Texture& texture, Texture::Native::
         if (SDL_Surface* output = DirectTarget(d)) {
             // Added straight onto the output's dots: sums saturate the same
             // in any order, so nothing needs to wait for the sprites after.
-            FlushClear(d);
-            {
-                // What SDL has queued goes onto the target first.
-                RendererTimer timer(d);
-                SDL_RenderFlush(d.renderer);
-            }
+            FlushQueued(d);
             detail::RasterTarget target;
             target.pixels = static_cast<uint32_t*>(output->pixels);
             target.pitch = output->pitch / 4;
@@ -1507,9 +1503,8 @@ int DrawSoftwareRow(RenderDevice::Impl& d, const Texture& texture, const ScreenQ
     const detail::DotRect& drawable = d.direct.drawable;
     const int x0 = std::max(x, drawable.x0), x1 = std::min(x + n * texels.w, drawable.x1);
     const int y0 = std::max(y, drawable.y0), y1 = std::min(y + texels.h, drawable.y1);
-    FlushClear(d);
+    FlushQueued(d);
     RendererTimer timer(d);
-    SDL_RenderFlush(d.renderer);
     const bool keepAlpha = target->format->format == SDL_PIXELFORMAT_ARGB8888;
     static thread_local std::vector<uint32_t> line;
     for (int ty = y0; ty < y1; ++ty) {
